@@ -1,0 +1,114 @@
+// homeloan: solves the missing parameter of an annuity loan and prints its
+// payment schedule.
+//
+// The driver runs the phases once each, in a fixed order, and turns every
+// outcome into an exit status: 0 success, 2 a syntax or file error, 3 more
+// than one amount missing, 4 no solution.
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include "homeloan.h"
+#include "param_file.h"
+#include "prompts.h"
+#include "report.h"
+#include "schedule.h"
+#include "solver.h"
+
+namespace homeloan {
+
+namespace {
+
+constexpr char kUsage[] =
+    "Syntax: Homeloan [<sourcefile>] [-s<outfile>]\n\nwhere:\n\n"
+    "\t<sourcefile> contains a parameter list.  If <sourcefile> is not\n"
+    "\t  specified (or incomplete), manual input is required.\n"
+    "\t-s<outfile> - Outputs a payment schedule.  If <outfile> is not\n"
+    "\t  specified, schedule is output to the screen.\n\n";
+
+// Scans the arguments.  A bad switch moves the run state to stop and ends
+// the scan; the last file name and the last "-s" win.
+void ParseCommandLine(int argc, char* argv[], RunState& run) {
+    for (int i = 1; i < argc && run.Schedule != kStop; ++i) {
+        std::string arg = argv[i];
+        if (arg.empty() || arg[0] != '-') {
+            run.HasSourceFile = true;
+            run.SourceFile = arg;
+        } else if (arg.size() >= 2 && (arg[1] == 's' || arg[1] == 'S')) {
+            run.Schedule = kScheduleWanted;
+            run.HasOutFile = true;
+            run.OutFile = arg.substr(2);
+        } else {
+            run.Schedule = kStop;
+        }
+    }
+}
+
+// A run whose result never reached the screen did not succeed.
+int CheckScreen(int status, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (!out && status == 0) {
+        err << "homeloan: cannot write standard output\n";
+        return 2;
+    }
+    return status;
+}
+
+}  // namespace
+
+int Run(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostream& err,
+        const std::tm& now) {
+    ParamSet params;
+    RunState run;
+    Initialise(params);
+    out << kBannerName << kBannerVersion;
+    SetCalendarDefaults(params, now);
+
+    ParseCommandLine(argc, argv, run);
+    if (run.Schedule == kStop) {
+        out << "\nERROR! - Invalid Syntax\n" << kUsage;
+        return CheckScreen(2, out, err);
+    }
+    if (run.HasSourceFile) {
+        if (int status = ReadParameterFile(run.SourceFile, params, run, out); status != 0)
+            return CheckScreen(status, out, err);
+    }
+    if (int status = CompleteAmounts(params, in, out); status != 0)
+        return CheckScreen(status, out, err);
+    if (StartDateWanted(params, run))
+        AskStartDate(params, in, out);
+
+    SolveOutcome outcome = Solve(params, run, out);
+    if (outcome == SolveOutcome::kNoSolution)
+        return CheckScreen(4, out, err);
+
+    Output output;
+    OpenDestination(output, run, out);
+    PrintResults(params, run, output, out);
+    if (run.Schedule == kScheduleWanted && output.stream != nullptr)
+        PrintSchedule(params, run, *output.stream);
+    bool written = CloseDestination(output, run, out);
+
+    int status = 0;
+    if (outcome == SolveOutcome::kNeverPaidOff)
+        status = 4;
+    else if (output.open_failed || !written)
+        status = 2;
+    return CheckScreen(status, out, err);
+}
+
+}  // namespace homeloan
+
+#ifndef HOMELOAN_NO_MAIN
+int main(int argc, char* argv[]) {
+    // The program never mixes C and C++ streams, so they need not be in
+    // step; unsynced streams buffer the schedule properly.
+    std::ios::sync_with_stdio(false);
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm now{};
+    if (std::tm* local = std::localtime(&t))
+        now = *local;
+    return homeloan::Run(argc, argv, std::cin, std::cout, std::cerr, now);
+}
+#endif

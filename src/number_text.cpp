@@ -1,0 +1,305 @@
+#include "number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace homeloan {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when text[i..] starts with word, ignoring ASCII case.
+bool StartsWithWord(std::string_view text, std::size_t i, std::string_view word) {
+    if (text.size() - i < word.size())
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        char c = text[i + k];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[k])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+double ReadDecimal(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (StartsWithWord(text, i, "inf")) {
+        double inf = std::numeric_limits<double>::infinity();
+        return negative ? -inf : inf;
+    }
+    if (StartsWithWord(text, i, "nan")) {
+        double nan = std::numeric_limits<double>::quiet_NaN();
+        return negative ? -nan : nan;
+    }
+
+    // Keep at most 20 significant digits; the rest only move the exponent.
+    char digits[20];
+    int kept = 0;
+    long exponent = 0;
+    bool any_digit = false;
+    for (; i < n && IsDigit(text[i]); ++i) {
+        any_digit = true;
+        if (kept == 0 && text[i] == '0')
+            continue;
+        if (kept < 20)
+            digits[kept++] = text[i];
+        else
+            ++exponent;
+    }
+    if (i < n && text[i] == '.') {
+        std::size_t j = i + 1;
+        for (; j < n && IsDigit(text[j]); ++j) {
+            any_digit = true;
+            if (kept == 0 && text[j] == '0') {
+                --exponent;
+            } else if (kept < 20) {
+                digits[kept++] = text[j];
+                --exponent;
+            }
+        }
+        if (any_digit)
+            i = j;
+    }
+    if (!any_digit)
+        return 0.0;  // no number, whatever sign came before
+
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool exp_negative = false;
+        if (j < n && (text[j] == '+' || text[j] == '-')) {
+            exp_negative = text[j] == '-';
+            ++j;
+        }
+        if (j < n && IsDigit(text[j])) {
+            long e = 0;
+            for (; j < n && IsDigit(text[j]); ++j)
+                if (e < 100000000)  // far beyond any double; stops overflow
+                    e = e * 10 + (text[j] - '0');
+            exponent += exp_negative ? -e : e;
+        }
+    }
+
+    double zero = negative ? -0.0 : 0.0;
+    if (kept == 0)
+        return zero;
+    // digits * 10^exponent lies in [10^magnitude, 10^(magnitude+1)).
+    long magnitude = exponent + kept - 1;
+    if (magnitude > 400)
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+    if (magnitude < -400)
+        return zero;
+
+    char buf[40];
+    std::memcpy(buf, digits, static_cast<std::size_t>(kept));
+    char* end = buf + kept;
+    *end++ = 'e';
+    end = std::to_chars(end, buf + sizeof buf, exponent).ptr;
+    double value = 0.0;
+    auto result = std::from_chars(buf, end, value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (value < std::numeric_limits<double>::min())
+        value = 0.0;  // subnormals read as zero
+    return negative ? -value : value;
+}
+
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes m in decimal, right to left, ending just before `end`.
+char* WriteDigitsBackwards(char* end, std::uint64_t m) {
+    while (m >= 100) {
+        std::uint64_t q = m / 100;
+        std::size_t r = static_cast<std::size_t>(m - q * 100);
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * r, 2);
+        m = q;
+    }
+    if (m >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + 2 * m, 2);
+    } else {
+        *--end = static_cast<char>('0' + m);
+    }
+    return end;
+}
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+
+// Writes the unsigned scaled integer m as digits with `decimals` of them
+// after the point.  Returns the length written to out.
+std::size_t WriteScaled(char* out, std::uint64_t m, int decimals) {
+    char tmp[32];
+    char* end = tmp + sizeof tmp;
+    char* p = end;
+    if (decimals == 0) {
+        p = WriteDigitsBackwards(end, m);
+    } else {
+        std::uint64_t scale = static_cast<std::uint64_t>(kPow10[decimals]);
+        std::uint64_t whole = m / scale;
+        std::uint64_t frac = m - whole * scale;
+        for (int k = 0; k < decimals; ++k) {
+            *--p = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        *--p = '.';
+        p = WriteDigitsBackwards(p, whole);
+    }
+    std::size_t len = static_cast<std::size_t>(end - p);
+    std::memcpy(out, p, len);
+    return len;
+}
+
+// The exact rule: round to 15 significant digits as "%.14e" does, then
+// half away from zero at the requested decimal.  Used for big magnitudes,
+// many decimals and for values whose result depends on a near tie.
+std::size_t WriteExact(char* out, double magnitude, int decimals) {
+    char sci[40];
+    auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 14);
+    // sci is "d.dddddddddddddde[+-]x..."
+    char digits[15];
+    digits[0] = sci[0];
+    std::memcpy(digits + 1, sci + 2, 14);
+    int exp10 = 0;
+    std::from_chars(sci + 17 + (sci[17] == '+' ? 1 : 0), res.ptr, exp10);
+
+    // The decimal digits of the result as an integer scaled by 10^decimals.
+    char number[kDecimalTextMax];
+    int count = 0;
+    int shift = exp10 - 14 + decimals;  // value = digits * 10^(exp10-14)
+    if (shift >= 0) {
+        std::memcpy(number, digits, 15);
+        count = 15;
+        for (int k = 0; k < shift; ++k)
+            number[count++] = '0';
+    } else if (shift >= -15) {
+        int keep = 15 + shift;
+        bool round_up = digits[keep] >= '5';
+        std::memcpy(number, digits, static_cast<std::size_t>(keep));
+        count = keep;
+        if (round_up) {
+            int k = count - 1;
+            while (k >= 0 && number[k] == '9')
+                number[k--] = '0';
+            if (k >= 0) {
+                ++number[k];
+            } else {
+                std::memmove(number + 1, number, static_cast<std::size_t>(count));
+                number[0] = '1';
+                ++count;
+            }
+        }
+    }
+    // Drop leading zeros, then make sure there is one integer digit.
+    int first = 0;
+    while (first < count && number[first] == '0')
+        ++first;
+    int significant = count - first;
+    std::size_t len = 0;
+    int integer_digits = significant - decimals;
+    if (integer_digits <= 0) {
+        out[len++] = '0';
+        if (decimals > 0) {
+            out[len++] = '.';
+            for (int k = 0; k < -integer_digits; ++k)
+                out[len++] = '0';
+            std::memcpy(out + len, number + first, static_cast<std::size_t>(significant));
+            len += static_cast<std::size_t>(significant);
+        }
+    } else {
+        std::memcpy(out + len, number + first, static_cast<std::size_t>(integer_digits));
+        len += static_cast<std::size_t>(integer_digits);
+        if (decimals > 0) {
+            out[len++] = '.';
+            std::memcpy(out + len, number + first + integer_digits, static_cast<std::size_t>(decimals));
+            len += static_cast<std::size_t>(decimals);
+        }
+    }
+    return len;
+}
+
+}  // namespace
+
+std::size_t FormatDecimal(char* out, double value, int decimals, int width) {
+    if (decimals < 0)
+        decimals = 0;
+    if (decimals > kMaxDecimals)
+        decimals = kMaxDecimals;
+    char body[kDecimalTextMax];
+    std::size_t len = 0;
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+
+    if (std::isnan(value)) {
+        std::memcpy(body, "nan", 3);
+        len = 3;
+    } else if (std::isinf(value)) {
+        std::memcpy(body, "infinity", 8);
+        len = 8;
+    } else {
+        bool done = false;
+        if (decimals <= 10) {
+            // Ordinary amounts: scale to an integer count of the last
+            // decimal.  The 15-digit rounding moves the value by at most
+            // 5e-15 of itself, so unless the scaled value lies that close
+            // to a half, rounding it directly gives the exact rule's result.
+            double scaled = magnitude * kPow10[decimals];
+            if (scaled < 1e15) {
+                double whole = std::floor(scaled);
+                double frac = scaled - whole;
+                if (std::fabs(frac - 0.5) > scaled * 1e-14) {
+                    std::uint64_t m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+                    len = WriteScaled(body, m, decimals);
+                    done = true;
+                }
+            }
+        }
+        if (!done)
+            len = WriteExact(body, magnitude, decimals);
+    }
+
+    std::size_t total = len + (negative ? 1 : 0);
+    std::size_t pad = width > 0 && static_cast<std::size_t>(width) > total
+                          ? static_cast<std::size_t>(width) - total
+                          : 0;
+    std::memset(out, ' ', pad);
+    char* p = out + pad;
+    if (negative)
+        *p++ = '-';
+    std::memcpy(p, body, len);
+    return pad + total;
+}
+
+std::string DecimalText(double value, int decimals, int width) {
+    char buf[kDecimalTextMax + 64];
+    if (width > static_cast<int>(kDecimalTextMax))
+        width = static_cast<int>(kDecimalTextMax);
+    std::size_t len = FormatDecimal(buf, value, decimals, width);
+    return std::string(buf, len);
+}
+
+}  // namespace homeloan

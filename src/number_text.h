@@ -1,0 +1,65 @@
+// Decimal reading and decimal printing: the one rule by which every number
+// enters the program and the one rule by which every figure leaves it.
+// Neither depends on the locale, neither allocates, neither throws.
+//
+// ReadDecimal(text) reads the longest number at the start of text, after
+// blanks, tabs, line and form feeds, vertical tabs and carriage returns.
+// The decimal point is always '.'.  Only the first 20 significant digits
+// count; later ones are dropped, not rounded.  Examples:
+//
+//   "12abc"      -> 12          "1,500"     -> 1
+//   "$100"       -> 0           "1e"        -> 1
+//   "2e+"        -> 2           "1.5e2"     -> 150
+//   ".5"         -> 0.5         "."         -> 0
+//   "-abc"       -> +0          "0x10"      -> 0
+//   "\t7.5"      -> 7.5         "\r42"      -> 42
+//   "inf"        -> inf         "-Infinity" -> -inf
+//   "NaN"        -> nan         "1e999"     -> inf
+//   "1e-310"     -> 0 (below the smallest normal double)
+//   "123456789012345678909" -> 123456789012345678900 (21st digit dropped)
+//
+// FormatDecimal(out, value, decimals, width) writes value with exactly
+// `decimals` decimals, right-aligned in `width` characters (never cut).
+// The magnitude is first rounded to 15 significant digits (as "%.14e"
+// would), then half away from zero to the decimals asked for.  A '-' is
+// written whenever the sign bit is set.  Examples, two decimals, width 0:
+//
+//   0.125   -> "0.13"       1.005   -> "1.01"
+//   2.675   -> "2.68"       9.995   -> "10.00"
+//   2.5     -> "2.50"       -2.5    -> "-2.50"
+//   -0.0    -> "-0.00"      -0.001  -> "-0.00"
+//   699.2145119 -> "699.21"
+//   18.204999999999995 -> "18.21"
+//   1.23e25 -> "12300000000000000000000000.00"
+//   nan     -> "nan"        -inf    -> "-infinity"
+//
+// No decimals: 0.125 -> "0", 2.5 -> "3", -2.5 -> "-3", 1998 -> "1998".
+// Width 10: 88.8487 -> "     88.85", inf -> "  infinity".
+#ifndef HOMELOAN_NUMBER_TEXT_H
+#define HOMELOAN_NUMBER_TEXT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace homeloan {
+
+double ReadDecimal(std::string_view text);
+
+// The most decimals FormatDecimal accepts; more are treated as this many.
+inline constexpr int kMaxDecimals = 20;
+
+// Enough room for any double with kMaxDecimals decimals and a sign.
+inline constexpr std::size_t kDecimalTextMax = 400;
+
+// Writes the text into out, which must have room for
+// max(width, kDecimalTextMax) characters, and returns its length.
+// No terminating NUL is written.
+std::size_t FormatDecimal(char* out, double value, int decimals, int width);
+
+// The same text as a string, for messages and tests.
+std::string DecimalText(double value, int decimals, int width = 0);
+
+}  // namespace homeloan
+
+#endif

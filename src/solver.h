@@ -1,0 +1,57 @@
+// The solver: computes the one amount parameter left unspecified.
+//
+// With r the monthly rate and n the number of months, an annuity loan of
+// amount A is repaid by n payments of P = A * r / (1 - (1 + r)^-n), and by
+// P = A / n when r = 0.  Each closed form below is that equation solved for
+// one unknown, evaluated through log1p and expm1 so that long terms and
+// rates near zero neither overflow nor lose digits.
+#ifndef HOMELOAN_SOLVER_H
+#define HOMELOAN_SOLVER_H
+
+#include <ostream>
+
+#include "homeloan.h"
+
+namespace homeloan {
+
+// Payment for amount a over n months at monthly rate r.
+double PaymentFor(double a, double r, double n);
+
+// Amount repaid by payment p over n months at monthly rate r.
+double AmountFor(double p, double r, double n);
+
+// Exact (unrounded) number of months for amount a, rate r and payment p.
+// Only meaningful when a * r < p.
+double MonthsFor(double a, double r, double p);
+
+// Rounds a month count up to whole months, except that a count within a
+// relative 1e-9 of a whole number is taken as that number: solving an
+// exact payment back for its months gives 360.00000000000017, not 361.
+//   360.00000000000017 -> 360     360.0087 -> 361     10.58 -> 11
+double RoundUpMonths(double n);
+
+struct RateSolution {
+    bool ok = false;     // false: no rate r > -1 solves the equation
+    double rate = 0.0;   // monthly rate
+    int iterations = 0;  // evaluations of the payment equation
+};
+
+// Monthly rate r > -1 at which n payments of p repay amount a.  Exactly 0
+// when p * n == a, negative when p * n < a.  Newton's method kept inside a
+// shrinking bracket, so it always converges, in a bounded number of steps.
+RateSolution SolveMonthlyRate(double a, double n, double p);
+
+enum class SolveOutcome {
+    kSolved,        // the missing slot holds its value
+    kNeverPaidOff,  // months: the payment does not exceed the interest
+    kNoSolution,    // no finite answer exists
+};
+
+// Solves for the first amount slot whose flag is clear.  Prints the months
+// warning or the "Could not solve" error; the warning moves the run state
+// to stop.  Leaves the monthly rate in run.MonthYield.
+SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out);
+
+}  // namespace homeloan
+
+#endif
