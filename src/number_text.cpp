@@ -235,7 +235,8 @@ std::size_t WriteExact(char* out, double magnitude, int decimals) {
         len += static_cast<std::size_t>(integer_digits);
         if (decimals > 0) {
             out[len++] = '.';
-            std::memcpy(out + len, number + first + integer_digits, static_cast<std::size_t>(decimals));
+            std::memcpy(out + len, number + first + integer_digits,
+                        static_cast<std::size_t>(decimals));
             len += static_cast<std::size_t>(decimals);
         }
     }

@@ -115,8 +115,7 @@ FileStatus ReadParamFile(const std::string& name, ParamSet& params) {
     return reader.bad ? FileStatus::kBadLine : FileStatus::kOk;
 }
 
-int ReadParameterFile(const std::string& name, ParamSet& params, RunState& run,
-                      std::ostream& out) {
+int ReadParameterFile(const std::string& name, ParamSet& params, RunState& run, std::ostream& out) {
     switch (ReadParamFile(name, params)) {
     case FileStatus::kOk:
         return 0;

@@ -38,8 +38,7 @@ FileStatus ReadParamFile(const std::string& name, ParamSet& params);
 
 // Reads the file and prints the error for either failure.  Returns the exit
 // status: 0 to go on, 2 to stop.  A bad line moves the run state to stop.
-int ReadParameterFile(const std::string& name, ParamSet& params, RunState& run,
-                      std::ostream& out);
+int ReadParameterFile(const std::string& name, ParamSet& params, RunState& run, std::ostream& out);
 
 }  // namespace homeloan
 
