@@ -1,0 +1,137 @@
+// End-to-end harness: runs the built homeloan in a scratch folder with real
+// arguments, files and standard input, and captures everything it prints.
+#ifndef HOMELOAN_TESTS_E2E_H
+#define HOMELOAN_TESTS_E2E_H
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace e2e {
+
+struct Result {
+    std::string out;  // everything written to standard output
+    std::string err;  // everything written to standard error
+    int status = -1;  // exit status, or 128 + signal number
+};
+
+// A fresh, empty folder that is removed again with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "homeloan-e2e-XXXXXX").string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()) == nullptr)
+            std::abort();
+        path_ = buf.data();
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+    // Writes a file byte for byte and returns its full path.
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::string full = (path_ / name).string();
+        std::ofstream f(full, std::ios::binary | std::ios::trunc);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return full;
+    }
+
+    // Reads a file byte for byte; an absent file reads as "<missing>".
+    std::string Read(const std::string& name) const { return ReadFile((path_ / name).string()); }
+
+    static std::string ReadFile(const std::string& full) {
+        std::ifstream f(full, std::ios::binary);
+        if (!f)
+            return "<missing>";
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Where standard output of the program goes.
+enum class Stdout { kCapture, kDevFull, kDevNull };
+
+// Runs the built program with args (not counting the program name), in the
+// folder cwd, with `input` as its whole standard input.  Standard input is
+// a file, so the program sees end of input after the last byte.
+inline Result Run(const std::vector<std::string>& args, const std::string& input,
+                  const std::string& cwd, Stdout where = Stdout::kCapture) {
+    ScratchDir io;
+    std::string in_path = io.Write("stdin", input);
+    std::string out_path = io / "stdout";
+    std::string err_path = io / "stderr";
+
+    pid_t pid = fork();
+    if (pid < 0)
+        std::abort();
+    if (pid == 0) {
+        int in = open(in_path.c_str(), O_RDONLY);
+        const char* out_name = where == Stdout::kDevFull   ? "/dev/full"
+                               : where == Stdout::kDevNull ? "/dev/null"
+                                                           : out_path.c_str();
+        int out = open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0)
+            _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string prog = HOMELOAN_BIN;
+        argv.push_back(prog.data());
+        std::vector<std::string> copies(args);
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = where == Stdout::kCapture ? ScratchDir::ReadFile(out_path) : "";
+    r.err = ScratchDir::ReadFile(err_path);
+    return r;
+}
+
+// The banner every run starts with.
+inline const std::string kBanner = "Homeloan parameter calculation program version 1.10\n\n";
+
+// The usage text printed after a bad switch.
+inline const std::string kUsage =
+    "Syntax: Homeloan [<sourcefile>] [-s<outfile>]\n\nwhere:\n\n"
+    "\t<sourcefile> contains a parameter list.  If <sourcefile> is not\n"
+    "\t  specified (or incomplete), manual input is required.\n"
+    "\t-s<outfile> - Outputs a payment schedule.  If <outfile> is not\n"
+    "\t  specified, schedule is output to the screen.\n\n";
+
+// Path of a shipped example file.
+inline std::string Example(const std::string& name) {
+    return std::string(HOMELOAN_SOURCE_DIR) + "/examples/" + name;
+}
+
+}  // namespace e2e
+
+#endif
