@@ -7,6 +7,7 @@
 #define HOMELOAN_HOMELOAN_H
 
 #include <ctime>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,13 @@ inline void SetCalendarDefaults(ParamSet& params, const std::tm& local) {
     params.Value[kStartMonth] = month;
     params.Value[kStartYear] = 1900.0 + local.tm_year;
 }
+
+// Runs the whole program on the given streams and returns its exit status.
+// `now` is the local time the start date defaults to.  Defined with the
+// entry point in homeloan.cpp, which builds without main when
+// HOMELOAN_NO_MAIN is defined (for the fuzzer).
+int Run(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostream& err,
+        const std::tm& now);
 
 }  // namespace homeloan
 
