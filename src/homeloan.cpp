@@ -29,7 +29,7 @@ constexpr char kUsage[] =
 
 // Scans the arguments.  A bad switch moves the run state to stop and ends
 // the scan; the last file name and the last "-s" win.
-void ParseCommandLine(int argc, char* argv[], RunState& run) {
+void ParseCommandLine(int argc, const char* const argv[], RunState& run) {
     for (int i = 1; i < argc && run.Schedule != kStop; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
     std::ios::sync_with_stdio(false);
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm now{};
-    if (std::tm* local = std::localtime(&t))
+    if (const std::tm* local = std::localtime(&t))
         now = *local;
     return homeloan::Run(argc, argv, std::cin, std::cout, std::cerr, now);
 }

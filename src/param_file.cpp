@@ -94,7 +94,8 @@ bool ReadParamBytes(std::string_view bytes, ParamSet& params) {
 
 FileStatus ReadParamFile(const std::string& name, ParamSet& params) {
     struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
+        // Read only, so a failing close loses nothing.
+        void operator()(std::FILE* f) const { static_cast<void>(std::fclose(f)); }
     };
     std::unique_ptr<std::FILE, Closer> file(std::fopen(name.c_str(), "rb"));
     if (!file)

@@ -96,7 +96,6 @@ RateSolution SolveMonthlyRate(double a, double n, double p) {
     constexpr int kMaxIterations = 200;
     constexpr Wide kTiny = 4 * std::numeric_limits<Wide>::epsilon();
     Wide step = hi - lo;
-    Wide step_before = step;
     for (int it = 1; it <= kMaxIterations; ++it) {
         out.iterations = it;
         Ratio g = PaymentRatio(x, wn);
@@ -108,7 +107,7 @@ RateSolution SolveMonthlyRate(double a, double n, double p) {
         else
             lo = x;
         Wide next = x - h / g.slope;
-        step_before = step;
+        const Wide step_before = step;
         // Halve the bracket instead when Newton would leave it, or when its
         // steps stop shrinking by at least half.
         if (!(next > lo && next < hi) || std::fabs(2 * h) > std::fabs(step_before * g.slope))

@@ -23,11 +23,12 @@ TEST_P(BadSwitch, PrintsBannerErrorAndUsageWithStatus2) {
 
 // Arguments after the bad switch are never looked at: a missing file or a
 // "-s" that follows it changes nothing.
-INSTANTIATE_TEST_SUITE_P(
-    Switches, BadSwitch,
-    testing::Values(BadSwitchCase{{"-x"}}, BadSwitchCase{{"-"}}, BadSwitchCase{{"--s"}},
-                    BadSwitchCase{{"-x", "no-such-file"}}, BadSwitchCase{{"-s", "-q", "-s"}},
-                    BadSwitchCase{{"-X", "-sout.txt"}}));
+INSTANTIATE_TEST_SUITE_P(Switches, BadSwitch,
+                         testing::Values(BadSwitchCase{{"-x"}}, BadSwitchCase{{"-"}},
+                                         BadSwitchCase{{"--s"}},
+                                         BadSwitchCase{{"-x", "no-such-file"}},
+                                         BadSwitchCase{{"-s", "-q", "-s"}},
+                                         BadSwitchCase{{"-X", "-sout.txt"}}));
 
 TEST(CommandLine, BadSwitchAfterScheduleCreatesNoFile) {
     e2e::ScratchDir dir;
@@ -56,8 +57,7 @@ TEST(CommandLine, LastFileNameWins) {
 
 TEST(CommandLine, UpperCaseSwitchAndLastDestinationWin) {
     e2e::ScratchDir dir;
-    dir.Write("loan.txt",
-              "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
+    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
     e2e::Result r = e2e::Run({"-sfirst.txt", "loan.txt", "-Ssecond.txt"}, "", dir.path().string());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.Read("first.txt"), "<missing>");
@@ -66,8 +66,7 @@ TEST(CommandLine, UpperCaseSwitchAndLastDestinationWin) {
 
 TEST(CommandLine, SeparateArgumentAfterSwitchIsTheParameterFile) {
     e2e::ScratchDir dir;
-    dir.Write("loan.txt",
-              "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
+    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
     e2e::Result r = e2e::Run({"-s", "loan.txt"}, "", dir.path().string());
     EXPECT_EQ(r.status, 0);
     // The schedule goes to the screen: one row, for February 2000.

@@ -27,7 +27,7 @@ struct Result {
 
 // A fresh, empty folder that is removed again with everything in it.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "homeloan-e2e-XXXXXX").string();
@@ -65,7 +65,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
