@@ -1,0 +1,447 @@
+// The parameter file reader, the month lookup and the prefix compare it
+// rests on, and the calendar defaults.
+#include "param_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e.h"
+#include "homeloan.h"
+
+namespace homeloan {
+namespace {
+
+using namespace std::string_literals;
+
+// A parameter set with the given slots set and flagged, the rest clear.
+ParamSet Given(std::initializer_list<std::pair<int, double>> slots) {
+    ParamSet p;
+    for (const auto& [slot, value] : slots) {
+        p.Value[slot] = value;
+        p.Spec[slot] = 1;
+    }
+    return p;
+}
+
+void ExpectSame(const ParamSet& got, const ParamSet& want) {
+    for (int s = 0; s < kSlots; ++s) {
+        EXPECT_EQ(got.Spec[s], want.Spec[s]) << "flag of slot " << s;
+        EXPECT_EQ(got.Value[s], want.Value[s]) << "value of slot " << s;
+    }
+}
+
+// ---------------------------------------------------------------------
+// Prefix compare and month lookup
+
+TEST(PrefixEqualNoCase, FoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(PrefixEqualNoCase("mortgage", "MORTGAGE", 8));
+    EXPECT_TRUE(PrefixEqualNoCase("MoRtGaGe=5", "MORTGAGE", 8));
+    EXPECT_TRUE(PrefixEqualNoCase("az", "AZ", 2));
+    // Pairs that differ only in the 0x20 bit but are not letters, and
+    // Latin-1 letters, which a locale-aware fold might join.
+    EXPECT_FALSE(PrefixEqualNoCase("[", "{", 1));
+    EXPECT_FALSE(PrefixEqualNoCase("@", "`", 1));
+    EXPECT_FALSE(PrefixEqualNoCase("^", "~", 1));
+    EXPECT_FALSE(PrefixEqualNoCase("\xe4", "\xc4", 1));
+    EXPECT_FALSE(PrefixEqualNoCase("0", "\x10", 1));
+}
+
+TEST(PrefixEqualNoCase, StopsWhereAStringEnds) {
+    // Two strings that end together before n characters are equal.
+    EXPECT_TRUE(PrefixEqualNoCase("ab", "AB", 5));
+    EXPECT_TRUE(PrefixEqualNoCase("", "", 3));
+    // One that ends early matches nothing longer.
+    EXPECT_FALSE(PrefixEqualNoCase("ab", "abc", 5));
+    EXPECT_FALSE(PrefixEqualNoCase("abc", "ab", 5));
+    EXPECT_FALSE(PrefixEqualNoCase("MORT", "MORTGAGE", 8));
+    // Only the first n characters count.
+    EXPECT_TRUE(PrefixEqualNoCase("MONTHSTOTAL", "MONTHS", 6));
+    EXPECT_TRUE(PrefixEqualNoCase("abX", "ABy", 2));
+    EXPECT_TRUE(PrefixEqualNoCase("x", "y", 0));
+}
+
+struct MonthCase {
+    const char* text;
+    int count;
+    int want;
+};
+
+class MonthLookupTable : public testing::TestWithParam<MonthCase> {};
+
+TEST_P(MonthLookupTable, FindsTheFirstNameByThreeLetters) {
+    EXPECT_EQ(MonthLookup(GetParam().text, GetParam().count), GetParam().want)
+        << '"' << GetParam().text << "\" over " << GetParam().count << " names";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, MonthLookupTable,
+    testing::Values(MonthCase{"ma", 12, -1}, MonthCase{"MAR", 12, 2}, MonthCase{"mar", 12, 2},
+                    MonthCase{"March", 12, 2}, MonthCase{"may", 12, 4}, MonthCase{"Jan", 12, 0},
+                    MonthCase{"jun", 12, 5}, MonthCase{"JUL", 12, 6}, MonthCase{"Ju", 12, -1},
+                    MonthCase{"oct", 12, 9}, MonthCase{"OCTOBER", 12, 9}, MonthCase{"Oc", 12, -1},
+                    MonthCase{"sep", 12, 8}, MonthCase{"SEPT", 12, 8}, MonthCase{"Septober", 12, 8},
+                    MonthCase{"dec", 12, 11}, MonthCase{"Dec", 11, -1}, MonthCase{"Nov", 11, 10},
+                    MonthCase{"", 12, -1}, MonthCase{" jan", 12, -1}, MonthCase{"$jan", 12, -1},
+                    MonthCase{"10", 12, -1}, MonthCase{"j\xe4n", 12, -1}));
+
+// ---------------------------------------------------------------------
+// Calendar defaults
+
+TEST(CalendarDefaults, December) {
+    std::tm t{};
+    t.tm_mon = 11;
+    t.tm_year = 97;
+    ParamSet p;
+    SetCalendarDefaults(p, t);
+    EXPECT_EQ(p.Value[kStartMonth], 11.0);
+    EXPECT_EQ(p.Value[kStartYear], 1997.0);
+    EXPECT_EQ(p.Spec[kStartMonth], 0);
+    EXPECT_EQ(p.Spec[kStartYear], 0);
+    for (int s = 0; s < kAmountSlots; ++s)
+        EXPECT_EQ(p.Value[s], 0.0);
+}
+
+TEST(CalendarDefaults, EveryMonth) {
+    for (int m = 0; m < 12; ++m) {
+        std::tm t{};
+        t.tm_mon = m;
+        t.tm_year = 124;
+        ParamSet p;
+        SetCalendarDefaults(p, t);
+        EXPECT_EQ(p.Value[kStartMonth], m);
+        EXPECT_EQ(p.Value[kStartYear], 2024.0);
+        EXPECT_EQ(p.Spec[kStartMonth] + p.Spec[kStartYear], 0);
+    }
+}
+
+// ---------------------------------------------------------------------
+// Keyword lines, comments and the text stream, as a table of file images
+
+struct FileCase {
+    const char* name;
+    std::string bytes;
+    bool ok;
+    ParamSet want;  // the parameter set after the read, good or bad
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLong200Comment = ";" + std::string(199, 'c') + "\n";
+const std::string kPaymentPastColumn127 = ";" + std::string(130, ' ') + "PAYMENT=5\n";
+
+const FileCase kFileCases[] = {
+    // Keyword lines.
+    {"LowerCaseKeyword", "mortgage=5\n", true, Given({{kAmount, 5}})},
+    {"MixedCaseKeyword", "MoRtGaGe=5\n", true, Given({{kAmount, 5}})},
+    {"BlankBeforeKeyword", " MORTGAGE=5\n", false, Given({})},
+    {"TabBeforeKeyword", "\tMORTGAGE=5\n", false, Given({})},
+    {"OnlyABlank", " \n", false, Given({})},
+    {"OnlyATab", "\t\n", false, Given({})},
+    {"CommaStopsTheNumber", "MORTGAGE=100,000\n", true, Given({{kAmount, 100}})},
+    {"NoNumberIsZero", "MORTGAGE=abc\n", true, Given({{kAmount, 0}})},
+    {"BlanksAndDollarSkipped", "PAYMENT = $ 699.21\n", true, Given({{kPayment, 699.21}})},
+    {"TwoDollars", "PAYMENT=$$699.21\n", true, Given({{kPayment, 699.21}})},
+    {"DollarsAndBlanksMixed", "PAYMENT= $ $$ 699.21\n", true, Given({{kPayment, 699.21}})},
+    {"TabBeforeNumber", "INTEREST=\t7.5\n", true, Given({{kInterest, 7.5}})},
+    {"TabBeforeMonth", "STARTMONTH=\tJune\n", false, Given({})},
+    {"MonthSep", "STARTMONTH=sep\n", true, Given({{kStartMonth, 8}})},
+    {"MonthSEPT", "STARTMONTH=SEPT\n", true, Given({{kStartMonth, 8}})},
+    {"MonthDollarSeptember", "STARTMONTH=$September\n", true, Given({{kStartMonth, 8}})},
+    {"MonthBlanksAndDollar", "startmonth = $ dec\n", true, Given({{kStartMonth, 11}})},
+    {"MonthTwoLetters", "STARTMONTH=Ju\n", false, Given({})},
+    {"MonthEmpty", "STARTMONTH=\n", false, Given({})},
+    {"MonthNumber", "STARTMONTH=6\n", false, Given({})},
+    {"EqualsAtTheEnd", "MORTGAGE 100000 =\n", true, Given({{kAmount, 0}})},
+    {"NoEquals", "MORTGAGE 100000\n", false, Given({})},
+    {"KeywordAlone", "MONTHS\n", false, Given({})},
+    {"RepeatedKeyword", "MONTHS=360\nMONTHS=12\n", false, Given({{kMonths, 360}})},
+    {"RepeatedInOtherCase", "MONTHS=360\nmonths=360\n", false, Given({{kMonths, 360}})},
+    {"TrailingComment", "MONTHS=360 ; thirty years\n", true, Given({{kMonths, 360}})},
+    {"LongerFirstWord", "MONTHSTOTAL=12\n", true, Given({{kMonths, 12}})},
+    {"ShortFirstWord", "MORT=5\n", false, Given({})},
+    {"UnknownWord", "LOAN=5\n", false, Given({})},
+    {"OnlyEquals", "=5\n", false, Given({})},
+    {"StartYear", "STARTYEAR=1998\n", true, Given({{kStartYear, 1998}})},
+    {"TypicalFile",
+     "; loan for the house\nMORTGAGE = $100000\nINTEREST=7.5\nMONTHS=360\n"
+     "STARTMONTH=June\nSTARTYEAR=1998\n",
+     true,
+     Given({{kAmount, 100000},
+            {kInterest, 7.5},
+            {kMonths, 360},
+            {kStartMonth, 5},
+            {kStartYear, 1998}})},
+    {"AllFourAmounts", "PAYMENT=1\nMONTHS=2\nINTEREST=3\nMORTGAGE=4\n", true,
+     Given({{kAmount, 4}, {kInterest, 3}, {kMonths, 2}, {kPayment, 1}})},
+
+    // Comments, empty lines and the empty file.
+    {"EmptyFile", "", true, Given({})},
+    {"EmptyLine", "\n", true, Given({})},
+    {"Comment", "; MORTGAGE=5\n", true, Given({})},
+    {"OnlyCommentsAndEmptyLines", ";a\n\n;\n\n\n;MONTHS=1\n", true, Given({})},
+    {"CommentAfterBlank", " ; note\n", false, Given({})},
+
+    // The first bad line ends the read; later lines are never judged.
+    {"BadLineStopsTheRead", "MORTGAGE=1\nBAD\nMONTHS=360\n", false, Given({{kAmount, 1}})},
+    {"BadLineBeforeMonth", "x\nSTARTMONTH=oct\n", false, Given({})},
+
+    // Text stream: CR-LF, lone CR, Ctrl-Z and the unterminated last line.
+    {"CrLfLines", "MONTHS=360\r\nINTEREST=7.5\r\n", true,
+     Given({{kMonths, 360}, {kInterest, 7.5}})},
+    {"CrLfEmptyLine", "\r\nMONTHS=360\r\n\r\n", true, Given({{kMonths, 360}})},
+    {"CrLfAfterMonth", "STARTMONTH=Oct\r\n", true, Given({{kStartMonth, 9}})},
+    {"LoneCrStaysInTheLine", "MONTHS=360\rINTEREST=7.5\n", true, Given({{kMonths, 360}})},
+    {"LoneCrInComment", ";note\rMONTHS=5\n", true, Given({})},
+    {"LoneCrStartsALine", "\rMONTHS=360\n", false, Given({})},
+    {"LoneCrAlone", "\r", false, Given({})},
+    {"CrCrLf", "MONTHS=360\r\r\n", true, Given({{kMonths, 360}})},
+    {"CtrlZLastByte", "MONTHS=360\n\x1a", true, Given({{kMonths, 360}})},
+    {"CtrlZEndsUnterminatedLine", "MONTHS=360\x1a", true, Given({{kMonths, 360}})},
+    {"CtrlZAfterCrLf", "MONTHS=360\r\n\x1a", true, Given({{kMonths, 360}})},
+    {"CtrlZOnlyByte", "\x1a", true, Given({})},
+    {"CtrlZNotLastIsALine", "MONTHS=360\n\x1a\n", false, Given({{kMonths, 360}})},
+    {"TwoCtrlZ", "MONTHS=360\n\x1a\x1a", false, Given({{kMonths, 360}})},
+    {"CtrlZThenText", "\x1aMONTHS=360\n", false, Given({})},
+    {"LastLineWithoutLineFeed", "MORTGAGE=1\nMONTHS=360", true,
+     Given({{kAmount, 1}, {kMonths, 360}})},
+    {"BadLastLineWithoutLineFeed", "MORTGAGE=1\n ", false, Given({{kAmount, 1}})},
+    {"CommentWithoutLineFeed", "MORTGAGE=1\n;", true, Given({{kAmount, 1}})},
+    {"LastLineLoneCr", "MONTHS=360\r", true, Given({{kMonths, 360}})},
+
+    // Lines are judged whole, whatever their length.
+    {"Comment127", ";" + std::string(126, 'c') + "\n", true, Given({})},
+    {"Comment128", ";" + std::string(127, 'c') + "\n", true, Given({})},
+    {"Comment200", kLong200Comment, true, Given({})},
+    {"PaymentInLongComment", kPaymentPastColumn127, true, Given({})},
+    {"PaymentInLongCommentThenMore", kPaymentPastColumn127 + "MONTHS=360\n", true,
+     Given({{kMonths, 360}})},
+    {"KeywordPastColumn127InBadLine", std::string(127, 'x') + "MONTHS=5\n", false, Given({})},
+    {"ValueAfterManyBlanks", "MORTGAGE=" + std::string(300, ' ') + "5\n", true,
+     Given({{kAmount, 5}})},
+    {"ValueAfterManyDollars", "PAYMENT=" + std::string(200, '$') + "9\n", true,
+     Given({{kPayment, 9}})},
+    {"LongTrailingComment", "MONTHS=360 ;" + std::string(300, 'c') + "\n", true,
+     Given({{kMonths, 360}})},
+    {"EqualsPastColumn127", "MORTGAGE" + std::string(200, ' ') + "=7\n", true,
+     Given({{kAmount, 7}})},
+    {"MegabyteComment", ";" + std::string(1 << 20, 'c') + "\nMONTHS=360", true,
+     Given({{kMonths, 360}})},
+
+    // A NUL byte is a character like any other for the line structure.
+    {"NulAfterNumber", "MONTHS=360\0junk\n"s, true, Given({{kMonths, 360}})},
+    {"NulInComment", ";\0\nMONTHS=1\n"s, true, Given({{kMonths, 1}})},
+    {"NulLineIsNotEmpty", "\0\n"s, false, Given({})},
+};
+
+class FileTable : public testing::TestWithParam<FileCase> {};
+
+TEST_P(FileTable, ReadParamBytes) {
+    const FileCase& c = GetParam();
+    ParamSet p;
+    EXPECT_EQ(ReadParamBytes(c.bytes, p), c.ok);
+    ExpectSame(p, c.want);
+}
+
+// The same image fed a byte at a time must give the same result: a line
+// end or a Ctrl-Z split across two reads may not change anything.
+TEST_P(FileTable, FedOneByteAtATime) {
+    const FileCase& c = GetParam();
+    ParamSet p;
+    LineReader reader;
+    for (char ch : c.bytes)
+        FeedBytes(reader, std::string_view(&ch, 1), p);
+    FinishBytes(reader, p);
+    EXPECT_EQ(!reader.bad, c.ok);
+    ExpectSame(p, c.want);
+}
+
+TEST_P(FileTable, ReadParamFile) {
+    const FileCase& c = GetParam();
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("loan.txt", c.bytes);
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(path, p), c.ok ? FileStatus::kOk : FileStatus::kBadLine);
+    ExpectSame(p, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, FileTable, testing::ValuesIn(kFileCases),
+                         [](const testing::TestParamInfo<FileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------
+// JudgeLine on single lines
+
+TEST(JudgeLine, EmptyLineOnlyWhenTerminated) {
+    ParamSet p;
+    EXPECT_TRUE(JudgeLine("", true, p));
+    ExpectSame(p, ParamSet{});
+}
+
+TEST(JudgeLine, KeywordsAreTriedInSlotOrder) {
+    // STARTMONTH and STARTYEAR share a prefix; each must land in its slot.
+    ParamSet p;
+    EXPECT_TRUE(JudgeLine("STARTYEAR=2001", true, p));
+    EXPECT_TRUE(JudgeLine("STARTMONTH=feb", true, p));
+    ExpectSame(p, Given({{kStartMonth, 1}, {kStartYear, 2001}}));
+}
+
+TEST(JudgeLine, RepeatedKeywordKeepsTheFirstValue) {
+    ParamSet p;
+    EXPECT_TRUE(JudgeLine("PAYMENT=100", true, p));
+    EXPECT_FALSE(JudgeLine("PAYMENT=200", true, p));
+    EXPECT_EQ(p.Value[kPayment], 100.0);
+}
+
+TEST(JudgeLine, NulBytesDoNotCrash) {
+    const std::string lines[] = {
+        "\0"s,
+        "\0\0\0"s,
+        "MONTHS\0=5"s,
+        "MONTHS=\0"s,
+        "STARTMONTH=\0jan"s,
+        "STARTMONTH=ja\0n"s,
+        "\0;"s,
+        ";\0"s,
+        std::string(300, '\0'),
+        "PAYMENT=$$\0"s,
+    };
+    for (const std::string& line : lines) {
+        for (bool terminated : {true, false}) {
+            ParamSet p;
+            (void)JudgeLine(line, terminated, p);
+            ParamSet q;
+            (void)ReadParamBytes(line + (terminated ? "\n" : ""), q);
+        }
+    }
+    SUCCEED();
+}
+
+// ---------------------------------------------------------------------
+// Reading real files
+
+// A comment line that fills a 64 KiB read block but for its last byte.
+std::string BlockHead() {
+    std::string head(65535, 'x');
+    head.front() = ';';
+    head.back() = '\n';
+    return head;
+}
+
+TEST(ReadParamFile, CrLfSplitAcrossReadBlocks) {
+    // The file is read in blocks of 64 KiB; put the CR of an otherwise
+    // empty CR-LF line on the last byte of the first block.
+    std::string head = BlockHead();
+    ASSERT_EQ(head.size(), 65535u);
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("loan.txt", head + "\r\nMONTHS=360\n");
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(path, p), FileStatus::kOk);
+    ExpectSame(p, Given({{kMonths, 360}}));
+}
+
+TEST(ReadParamFile, CtrlZAtTheEndOfABlockIsNotTheEndOfTheFile) {
+    std::string head = BlockHead();
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("loan.txt", head + "\x1a\nMONTHS=360\n");
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(path, p), FileStatus::kBadLine);
+    EXPECT_EQ(p.Spec[kMonths], 0);
+}
+
+TEST(ReadParamFile, LongCommentAcrossBlocksHidesItsPayment) {
+    std::string bytes = "MORTGAGE=1\n;";
+    bytes.append(70000, ' ');
+    bytes.append("PAYMENT=5");
+    bytes.append(70000, ' ');
+    bytes.append("\nMONTHS=360\n");
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("loan.txt", bytes);
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(path, p), FileStatus::kOk);
+    ExpectSame(p, Given({{kAmount, 1}, {kMonths, 360}}));
+}
+
+TEST(ReadParamFile, MissingFileCannotBeOpened) {
+    e2e::ScratchDir dir;
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(dir / "absent.txt", p), FileStatus::kCannotOpen);
+    ExpectSame(p, ParamSet{});
+}
+
+TEST(ReadParamFile, DirectoryIsNotAnEmptyFile) {
+    e2e::ScratchDir dir;
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(dir.path().string(), p), FileStatus::kCannotOpen);
+    ExpectSame(p, ParamSet{});
+}
+
+TEST(ReadParamFile, FileWhoseReadingFailsIsNotAnEmptyFile) {
+    // Reading this process's memory from address 0 opens fine and then
+    // fails with an I/O error.
+    std::FILE* probe = std::fopen("/proc/self/mem", "rb");
+    if (probe == nullptr)
+        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    std::fclose(probe);
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile("/proc/self/mem", p), FileStatus::kCannotOpen);
+}
+
+TEST(ReadParamFile, FileWithoutReadPermission) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("secret.txt", "MONTHS=360\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(path, p), FileStatus::kCannotOpen);
+}
+
+// ---------------------------------------------------------------------
+// Messages and statuses
+
+TEST(ReadParameterFile, GoodFileSaysNothing) {
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("loan.txt", "MORTGAGE=100000\nINTEREST=7.5\nMONTHS=360\n");
+    ParamSet p;
+    RunState run;
+    run.Schedule = kScheduleWanted;
+    std::ostringstream out;
+    EXPECT_EQ(ReadParameterFile(path, p, run, out), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(run.Schedule, kScheduleWanted);
+    ExpectSame(p, Given({{kAmount, 100000}, {kInterest, 7.5}, {kMonths, 360}}));
+}
+
+TEST(ReadParameterFile, BadLineStopsWithStatus2) {
+    e2e::ScratchDir dir;
+    std::string path = dir.Write("loan.txt", "MORTGAGE=1\nMORTGAGE=2\nMONTHS=3\n");
+    ParamSet p;
+    RunState run;
+    std::ostringstream out;
+    EXPECT_EQ(ReadParameterFile(path, p, run, out), 2);
+    EXPECT_EQ(out.str(), "\nERROR! - Invalid syntax in source file \"" + path + "\".\n");
+    EXPECT_EQ(run.Schedule, kStop);
+}
+
+TEST(ReadParameterFile, CannotOpenNamesTheFileAsGiven) {
+    e2e::ScratchDir dir;
+    for (const std::string& name : {dir / "absent.txt", dir.path().string(), dir / "."}) {
+        ParamSet p;
+        RunState run;
+        std::ostringstream out;
+        EXPECT_EQ(ReadParameterFile(name, p, run, out), 2);
+        EXPECT_EQ(out.str(), "\nERROR! - Cannot open \"" + name + "\".\n");
+    }
+}
+
+}  // namespace
+}  // namespace homeloan

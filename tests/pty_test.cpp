@@ -1,0 +1,262 @@
+// The dialogue on a real terminal: every prompt must be on the screen
+// before the program sits waiting for its answer.  The program runs on a
+// pseudo-terminal, and each answer is typed only once its prompt has
+// appeared; a prompt left in a buffer would make the test time out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kPatience{10};
+
+class Terminal {
+  public:
+    Terminal(const std::vector<std::string>& args, const std::string& cwd) {
+        // Everything the child needs is built before the fork.
+        std::vector<std::string> copies;
+        copies.push_back(HOMELOAN_BIN);
+        copies.insert(copies.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (chdir(cwd.c_str()) == 0)
+                execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+
+    ~Terminal() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            close(master_);
+    }
+
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool started() const { return pid_ > 0 && master_ >= 0; }
+
+    // Waits until the screen ends with `prompt`: the program has printed it
+    // and printed nothing after it.
+    bool WaitForPrompt(const std::string& prompt) {
+        Clock::time_point deadline = Clock::now() + kPatience;
+        while (!EndsWith(screen_, prompt)) {
+            if (!ReadSome(deadline))
+                return false;
+        }
+        return true;
+    }
+
+    void Type(const std::string& keys) {
+        std::size_t done = 0;
+        while (done < keys.size()) {
+            ssize_t n = write(master_, keys.data() + done, keys.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Reads until the program has closed the terminal and returns its exit
+    // status, or -1 if it did not finish in time.
+    int Finish() {
+        Clock::time_point deadline = Clock::now() + kPatience;
+        while (ReadSome(deadline)) {
+        }
+        while (Clock::now() < deadline) {
+            int raw = 0;
+            pid_t got = waitpid(pid_, &raw, WNOHANG);
+            if (got == pid_) {
+                reaped_ = true;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            poll(nullptr, 0, 10);
+        }
+        return -1;
+    }
+
+    // The screen as the user sees it: the terminal turns each line feed
+    // into CR-LF, both in output and in the echo of typed keys.
+    std::string Screen() const {
+        std::string s;
+        for (std::size_t i = 0; i < screen_.size(); ++i) {
+            if (screen_[i] == '\r' && i + 1 < screen_.size() && screen_[i + 1] == '\n')
+                continue;
+            s += screen_[i];
+        }
+        return s;
+    }
+
+  private:
+    static bool EndsWith(const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    // Appends whatever arrives before the deadline.  False at the deadline
+    // and once the program has closed its side.
+    bool ReadSome(Clock::time_point deadline) {
+        for (;;) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{master_, POLLIN, 0};
+            int ready = poll(&p, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                return false;
+            char buf[4096];
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;  // EIO: the program has gone
+            screen_.append(buf, static_cast<std::size_t>(n));
+            return true;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    bool reaped_ = false;
+    std::string screen_;
+};
+
+const std::string kResults =
+    "Mortgage Amount: $100000.00\nAnnual Interest: 7.50\nNumber of Months: 360.00\n"
+    "Monthly Payment: $699.21 (computed)\n";
+
+TEST(Terminal, AmountPromptsNoFile) {
+    e2e::ScratchDir dir;
+    Terminal t({}, dir.path().string());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitForPrompt("Mortgage Amount: $")) << t.Screen();
+    t.Type("100000\n");
+    ASSERT_TRUE(t.WaitForPrompt("Annual Interest: ")) << t.Screen();
+    t.Type("7.5\n");
+    ASSERT_TRUE(t.WaitForPrompt("Number of Months: ")) << t.Screen();
+    t.Type("360\n");
+    EXPECT_EQ(t.Finish(), 0);
+    EXPECT_EQ(t.Screen(), e2e::kBanner +
+                              "Mortgage Amount: $100000\nAnnual Interest: 7.5\n"
+                              "Number of Months: 360\n\n" +
+                              kResults);
+}
+
+TEST(Terminal, StartDatePromptsWithSchedule) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\n");
+    Terminal t({"loan.txt", "-s"}, dir.path().string());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitForPrompt("Start Month : ")) << t.Screen();
+    t.Type("nov\n");
+    ASSERT_TRUE(t.WaitForPrompt("Start Year: ")) << t.Screen();
+    t.Type("1997\n");
+    EXPECT_EQ(t.Finish(), 0);
+    // Amount 1000 at 12 % over 12 months from November 1997; rows worked
+    // out apart from the program.
+    EXPECT_EQ(t.Screen(),
+              e2e::kBanner +
+                  "Start Month : nov\nStart Year: 1997\n\n"
+                  "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
+                  "Monthly Payment: $88.85 (computed)\n"
+                  "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
+                  std::string(78, '-') +
+                  "\n"
+                  "December   1997        10.00        78.85        921.15           10.00\n"
+                  "January    1998         9.21        79.64        841.51           19.21\n"
+                  "February   1998         8.42        80.43        761.08           27.63\n"
+                  "March      1998         7.61        81.24        679.84           35.24\n"
+                  "April      1998         6.80        82.05        597.79           42.04\n"
+                  "May        1998         5.98        82.87        514.92           48.01\n"
+                  "June       1998         5.15        83.70        431.22           53.16\n"
+                  "July       1998         4.31        84.54        346.68           57.48\n"
+                  "August     1998         3.47        85.38        261.30           60.94\n"
+                  "September  1998         2.61        86.24        175.07           63.56\n"
+                  "October    1998         1.75        87.10         87.97           65.31\n"
+                  "November   1998         0.88        87.97          0.00           66.19\n");
+}
+
+TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Nov\n");
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm* local = std::localtime(&now);
+    ASSERT_NE(local, nullptr);
+    std::string year = std::to_string(1900 + local->tm_year);
+    Terminal t({"-s", "loan.txt"}, dir.path().string());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitForPrompt("Start Month : ")) << t.Screen();
+    t.Type("Oc\n");
+    EXPECT_EQ(t.Finish(), 0);
+    EXPECT_EQ(t.Screen(), e2e::kBanner +
+                              "Start Month : Oc\n\n"
+                              "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
+                              "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n"
+                              "\nDate                Interest    Principal  Remaining Debt  "
+                              "Total Interest\n" +
+                              std::string(78, '-') + "\nDecember   " + year +
+                              "        10.00      1000.00          0.00           10.00\n");
+}
+
+// Enter alone leaves the amount to compute; Ctrl-D ends the input, and
+// every later prompt counts as answered empty without waiting.
+TEST(Terminal, EmptyAnswerThenEndOfInput) {
+    e2e::ScratchDir dir;
+    Terminal t({}, dir.path().string());
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.WaitForPrompt("Mortgage Amount: $")) << t.Screen();
+    t.Type("\n");
+    ASSERT_TRUE(t.WaitForPrompt("Annual Interest: ")) << t.Screen();
+    t.Type("\x04");
+    EXPECT_EQ(t.Finish(), 3);
+    EXPECT_EQ(t.Screen(), e2e::kBanner +
+                              "Mortgage Amount: $\nAnnual Interest: Number of Months: "
+                              "Monthly Payment: $\n"
+                              "ERROR! - Can't compute with more than one parameter missing.\n");
+}
+
+TEST(Terminal, EmptyAmountIsComputed) {
+    e2e::ScratchDir dir;
+    Terminal t({}, dir.path().string());
+    ASSERT_TRUE(t.started());
+    const char* prompts[] = {"Mortgage Amount: $",
+                             "Annual Interest: ", "Number of Months: ", "Monthly Payment: $"};
+    const char* answers[] = {"\n", "7.5\n", "360\n", "699.21\n"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(t.WaitForPrompt(prompts[i])) << t.Screen();
+        t.Type(answers[i]);
+    }
+    EXPECT_EQ(t.Finish(), 0);
+    EXPECT_EQ(t.Screen(), e2e::kBanner +
+                              "Mortgage Amount: $\nAnnual Interest: 7.5\nNumber of Months: 360\n"
+                              "Monthly Payment: $699.21\n\n"
+                              "Mortgage Amount: $99999.36 (computed)\nAnnual Interest: 7.50\n"
+                              "Number of Months: 360.00\nMonthly Payment: $699.21\n");
+}
+
+}  // namespace
