@@ -1,0 +1,343 @@
+// Decimal reading and decimal printing: the fixed cases, the odd inputs and
+// the examples promised in the header comment.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "number_text.h"
+
+// Counts heap allocations, so that a test can show that printing a number
+// allocates nothing.  The library's own operator delete frees with free().
+namespace {
+bool counting_allocations = false;
+int allocations = 0;
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (counting_allocations)
+        ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+namespace {
+
+using homeloan::DecimalText;
+using homeloan::FormatDecimal;
+using homeloan::ReadDecimal;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Doubles compare by their bits here, so that -0 differs from +0; any two
+// NaNs of the same sign count as equal.
+::testing::AssertionResult SameDouble(double expected, double actual) {
+    bool same =
+        std::isnan(expected)
+            ? std::isnan(actual) && std::signbit(expected) == std::signbit(actual)
+            : std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual);
+    if (same)
+        return ::testing::AssertionSuccess();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "expected %.17g (%a), got %.17g (%a)", expected, expected,
+                  actual, actual);
+    return ::testing::AssertionFailure() << buf;
+}
+
+// ---------------------------------------------------------------- printing
+
+struct PrintCase {
+    double value;
+    int decimals;
+    int width;
+    const char* text;
+};
+
+class Printing : public testing::TestWithParam<PrintCase> {};
+
+TEST_P(Printing, GivesTheText) {
+    const PrintCase& c = GetParam();
+    EXPECT_EQ(DecimalText(c.value, c.decimals, c.width), c.text)
+        << "value " << c.value << ", decimals " << c.decimals << ", width " << c.width;
+}
+
+// The rounding table: 15 significant digits first, then half away from zero.
+// A plain correctly rounded conversion gets the first four two-decimal rows
+// and the 2.5 rows with no decimals wrong.
+INSTANTIATE_TEST_SUITE_P(
+    RoundingTable, Printing,
+    testing::Values(PrintCase{0.125, 2, 0, "0.13"}, PrintCase{0.125, 0, 0, "0"},
+                    PrintCase{1.005, 2, 0, "1.01"}, PrintCase{1.005, 0, 0, "1"},
+                    PrintCase{2.675, 2, 0, "2.68"}, PrintCase{2.675, 0, 0, "3"},
+                    PrintCase{9.995, 2, 0, "10.00"}, PrintCase{9.995, 0, 0, "10"},
+                    PrintCase{2.5, 2, 0, "2.50"}, PrintCase{2.5, 0, 0, "3"},
+                    PrintCase{-2.5, 2, 0, "-2.50"}, PrintCase{-2.5, 0, 0, "-3"},
+                    PrintCase{699.2145119, 2, 0, "699.21"}, PrintCase{699.2145119, 0, 0, "699"}));
+
+// Signs, zero and the words for the values that are not numbers.
+INSTANTIATE_TEST_SUITE_P(
+    SignsAndSpecials, Printing,
+    testing::Values(PrintCase{0.0, 2, 0, "0.00"}, PrintCase{-0.0, 2, 0, "-0.00"},
+                    PrintCase{-0.0, 0, 0, "-0"}, PrintCase{-0.001, 2, 0, "-0.00"},
+                    PrintCase{-0.004999, 2, 0, "-0.00"}, PrintCase{-0.005, 2, 0, "-0.01"},
+                    PrintCase{5e-324, 2, 0, "0.00"}, PrintCase{-5e-324, 0, 0, "-0"},
+                    PrintCase{kInf, 2, 0, "infinity"}, PrintCase{-kInf, 2, 0, "-infinity"},
+                    PrintCase{kInf, 0, 0, "infinity"},
+                    PrintCase{std::numeric_limits<double>::quiet_NaN(), 2, 0, "nan"},
+                    PrintCase{-std::numeric_limits<double>::quiet_NaN(), 2, 0, "-nan"},
+                    PrintCase{std::numeric_limits<double>::quiet_NaN(), 0, 0, "nan"}));
+
+// Right alignment: padding on the left, and a longer text is never cut.
+INSTANTIATE_TEST_SUITE_P(
+    Widths, Printing,
+    testing::Values(PrintCase{88.8487, 2, 10, "     88.85"},
+                    PrintCase{-88.8487, 2, 12, "      -88.85"}, PrintCase{1998.0, 0, 4, "1998"},
+                    PrintCase{7.0, 0, 4, "   7"}, PrintCase{12345.0, 0, 4, "12345"},
+                    PrintCase{123456789.125, 2, 10, "123456789.13"},
+                    PrintCase{-0.0, 2, 10, "     -0.00"}, PrintCase{kInf, 2, 10, "  infinity"},
+                    PrintCase{-kInf, 2, 10, " -infinity"},
+                    PrintCase{std::numeric_limits<double>::quiet_NaN(), 2, 10, "       nan"},
+                    PrintCase{1.5, 2, -3, "1.50"}));
+
+// Ties hidden below the last binary digit, the big magnitudes where only 15
+// digits are kept, and decimal counts other than two.  Expected texts were
+// worked out with exact decimal arithmetic on "%.14e" of each value.  The
+// fifteen-digit step rounds as "%.14e" does, so 1234567890123.125, an exact
+// tie at the sixteenth digit, keeps the even ...12 and then prints as is.
+INSTANTIATE_TEST_SUITE_P(
+    MoreDigits, Printing,
+    testing::Values(PrintCase{0.005, 2, 0, "0.01"}, PrintCase{0.015, 2, 0, "0.02"},
+                    PrintCase{18.204999999999995, 2, 0, "18.21"},
+                    PrintCase{0.49999999999999994, 0, 0, "1"}, PrintCase{0.5, 0, 0, "1"},
+                    PrintCase{1.5, 0, 0, "2"}, PrintCase{1e-5, 2, 0, "0.00"},
+                    PrintCase{123456789012.345, 2, 0, "123456789012.35"},
+                    PrintCase{1234567890123.125, 2, 0, "1234567890123.12"},
+                    PrintCase{9999999999999.995, 2, 0, "9999999999999.99"},
+                    PrintCase{1e15, 2, 0, "1000000000000000.00"},
+                    PrintCase{1.23e25, 2, 0, "12300000000000000000000000.00"},
+                    PrintCase{1234567.891, 4, 0, "1234567.8910"},
+                    PrintCase{3.141592653589793, 11, 0, "3.14159265359"},
+                    PrintCase{1.0 / 3.0, 10, 0, "0.3333333333"},
+                    PrintCase{1.0 / 3.0, 20, 0, "0.33333333333333300000"},
+                    PrintCase{0.1, 20, 0, "0.10000000000000000000"},
+                    PrintCase{0.0, 20, 0, "0.00000000000000000000"},
+                    PrintCase{2.5, 25, 0, "2.50000000000000000000"}, PrintCase{2.5, -1, 0, "3"}));
+
+TEST(Printing, LargestDoubleKeepsFifteenDigitsThenZeros) {
+    std::string expected = std::string("179769313486232").append(309 - 15, '0').append(".00");
+    EXPECT_EQ(DecimalText(std::numeric_limits<double>::max(), 2), expected);
+    EXPECT_EQ(DecimalText(-std::numeric_limits<double>::max(), 20),
+              std::string("-179769313486232").append(309 - 15, '0').append(".").append(20, '0'));
+}
+
+TEST(Printing, WritesNoTerminatorAndNothingPastTheText) {
+    char out[homeloan::kDecimalTextMax + 8];
+    std::memset(out, '#', sizeof out);
+    std::size_t len = FormatDecimal(out, 1.005, 2, 10);
+    ASSERT_EQ(len, 10u);
+    EXPECT_EQ(std::string(out, len), "      1.01");
+    EXPECT_EQ(out[len], '#');
+}
+
+TEST(Printing, AllocatesNothing) {
+    char out[homeloan::kDecimalTextMax];
+    const double values[] = {1.005, 1234.56, 18.204999999999995, 1.23e25, -0.0, 1.0 / 3, kInf,
+                             1e300, 5e-324};
+    allocations = 0;
+    counting_allocations = true;
+    std::size_t total = 0;
+    for (double v : values)
+        for (int decimals : {0, 2, 20})
+            total += FormatDecimal(out, v, decimals, 12);
+    counting_allocations = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(total, 0u);
+}
+
+// A comma-decimal locale must change neither direction.
+TEST(Printing, IgnoresTheLocale) {
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",       "fr_FR.UTF-8",
+                           "fr_FR.utf8",  "nl_NL.UTF-8", "ru_RU.UTF-8", "German_Germany.1252"};
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char* found = nullptr;
+    for (const char* name : names)
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            found = name;
+            break;
+        }
+    if (found == nullptr)
+        GTEST_SKIP() << "no comma-decimal locale is installed";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << found;
+    std::string printed = DecimalText(1234.565, 2, 10);
+    std::string exact = DecimalText(18.204999999999995, 2);
+    double read = ReadDecimal("1.5");
+    double comma = ReadDecimal("1,5");
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(printed, "   1234.57");
+    EXPECT_EQ(exact, "18.21");
+    EXPECT_TRUE(SameDouble(1.5, read));
+    EXPECT_TRUE(SameDouble(1.0, comma));
+}
+
+// ----------------------------------------------------------------- reading
+
+struct ReadCase {
+    std::string text;
+    double value;
+};
+
+class Reading : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(Reading, GivesTheValue) {
+    EXPECT_TRUE(SameDouble(GetParam().value, ReadDecimal(GetParam().text)))
+        << "text \"" << GetParam().text << "\"";
+}
+
+// The odd inputs people really type or write into a parameter file.
+INSTANTIATE_TEST_SUITE_P(
+    StopsWhereTheNumberEnds, Reading,
+    testing::Values(ReadCase{"12abc", 12.0}, ReadCase{"1,500", 1.0}, ReadCase{"$100", 0.0},
+                    ReadCase{"1e", 1.0}, ReadCase{"2e+", 2.0}, ReadCase{"2E-x", 2.0},
+                    ReadCase{"1.5e2", 150.0}, ReadCase{"1.5E+2x", 150.0}, ReadCase{"25e-1", 2.5},
+                    ReadCase{"1e2.5", 100.0}, ReadCase{".5", 0.5}, ReadCase{"-.5", -0.5},
+                    ReadCase{"5.", 5.0}, ReadCase{"1.2.3", 1.2}, ReadCase{"1 2", 1.0},
+                    ReadCase{"+7", 7.0}, ReadCase{"0x10", 0.0}, ReadCase{"0X1p3", 0.0},
+                    ReadCase{"007.50", 7.5}, ReadCase{"1e0000000000000000000000002", 100.0}));
+
+// Texts with no number read as +0 whatever sign came first; a number that
+// is zero keeps its sign.
+INSTANTIATE_TEST_SUITE_P(NoNumberIsPlusZero, Reading,
+                         testing::Values(ReadCase{"", 0.0}, ReadCase{".", 0.0}, ReadCase{"-.", 0.0},
+                                         ReadCase{"-abc", 0.0}, ReadCase{"-", 0.0},
+                                         ReadCase{"- 5", 0.0}, ReadCase{"--1", 0.0},
+                                         ReadCase{"+-1", 0.0}, ReadCase{"-e5", 0.0},
+                                         ReadCase{"-.e5", 0.0}, ReadCase{"-0", -0.0},
+                                         ReadCase{"-0.000e7", -0.0}, ReadCase{"0e999999", 0.0}));
+
+// Exactly six white-space characters are skipped; anything else stops.
+INSTANTIATE_TEST_SUITE_P(LeadingSpace, Reading,
+                         testing::Values(ReadCase{"\t7.5", 7.5}, ReadCase{"\r42", 42.0},
+                                         ReadCase{" \t\n\v\f\r-3", -3.0}, ReadCase{"\b3", 0.0},
+                                         ReadCase{"\xa0"
+                                                  "3",
+                                                  0.0},
+                                         ReadCase{"_3", 0.0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    WordsAndRange, Reading,
+    testing::Values(ReadCase{"inf", kInf}, ReadCase{"INF", kInf}, ReadCase{"-Infinity", -kInf},
+                    ReadCase{"+infinityx", kInf}, ReadCase{" -iNf", -kInf},
+                    ReadCase{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                    ReadCase{"-nan", -std::numeric_limits<double>::quiet_NaN()},
+                    ReadCase{"nan(123)", std::numeric_limits<double>::quiet_NaN()},
+                    ReadCase{"in", 0.0}, ReadCase{"na", 0.0}, ReadCase{"1e999", kInf},
+                    ReadCase{"-1e999", -kInf}, ReadCase{"1e99999999999999999999", kInf},
+                    ReadCase{"1.7976931348623157e308", std::numeric_limits<double>::max()},
+                    ReadCase{"1.7976931348623159e308", kInf},
+                    ReadCase{"2.2250738585072014e-308", std::numeric_limits<double>::min()},
+                    ReadCase{"2.2250738585072011e-308", 0.0}, ReadCase{"1e-308", 0.0},
+                    ReadCase{"-1e-310", -0.0}, ReadCase{"1e-99999999999999999999", 0.0}));
+
+// Digits past the twentieth are dropped, never rounded.  The long texts lie
+// just above the midpoint between two doubles, but their first twenty
+// digits lie below it.
+INSTANTIATE_TEST_SUITE_P(
+    TwentyDigits, Reading,
+    testing::Values(ReadCase{"1.000000000000000111029", 1.0},
+                    ReadCase{"1.0000000000000001111", 1.0000000000000002},
+                    ReadCase{"590295810358705717249", 590295810358705651712.0},
+                    ReadCase{"0.590295810358705763669", 0.5902958103587057},
+                    ReadCase{"123.455999999999995969", 123.45599999999999},
+                    ReadCase{"00000000000000000000000001.5", 1.5},
+                    ReadCase{"0.00000000000000000000000000123456789012345683809",
+                             1.2345678901234567e-27},
+                    ReadCase{std::string("0.").append(500, '0').append("1e520"), 1e19},
+                    ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}));
+
+// ---------------------------------------------- the header's own examples
+
+// Undoes the C escapes used inside a quoted example.
+std::string Unescape(const std::string& quoted) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        char c = quoted[i];
+        if (c == '\\' && i + 2 < quoted.size()) {
+            char e = quoted[++i];
+            c = e == 't' ? '\t' : e == 'r' ? '\r' : e == 'n' ? '\n' : e;
+        }
+        out += c;
+    }
+    return out;
+}
+
+double Number(const std::string& word) {
+    if (word == "+0")
+        return 0.0;
+    return std::strtod(word.c_str(), nullptr);
+}
+
+// Replays every `input -> output` pair of the comment at the top of the
+// header, so the documentation cannot drift away from the code.  Reading
+// examples have a quoted input, printing examples a quoted output.
+TEST(HeaderExamples, AllHold) {
+    std::ifstream in(std::string(HOMELOAN_SOURCE_DIR) + "/src/number_text.h");
+    ASSERT_TRUE(in) << "cannot open the header";
+    const std::regex pair(R"re(("(?:[^"\\]|\\.)*"|\S+)\s+->\s+("(?:[^"\\]|\\.)*"|\S+))re");
+    const std::regex width_line(R"(^//\s*Width (\d+):)");
+    int reads = 0;
+    int prints = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("//", 0) != 0)
+            break;
+        int decimals = 2;
+        int width = 0;
+        std::smatch m;
+        if (line.find("No decimals:") != std::string::npos)
+            decimals = 0;
+        if (std::regex_search(line, m, width_line))
+            width = std::stoi(m[1]);
+        int on_line = 0;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), pair);
+             it != std::sregex_iterator(); ++it) {
+            std::string left = (*it)[1];
+            std::string right = (*it)[2];
+            if (right.back() == ',' || right.back() == '.')
+                right.pop_back();
+            ++on_line;
+            if (left.front() == '"') {
+                std::string text = Unescape(left);
+                EXPECT_TRUE(SameDouble(Number(right), ReadDecimal(text)))
+                    << "header example: " << left << " -> " << right;
+                ++reads;
+            } else {
+                ASSERT_EQ(right.front(), '"') << line;
+                EXPECT_EQ(DecimalText(Number(left), decimals, width), Unescape(right))
+                    << "header example: " << left << " -> " << right << " (decimals " << decimals
+                    << ", width " << width << ")";
+                ++prints;
+            }
+        }
+        if (line.find("->") != std::string::npos) {
+            EXPECT_GT(on_line, 0) << "example line not understood: " << line;
+        }
+    }
+    // Guards the parser itself: the comment has a couple of dozen examples.
+    EXPECT_GE(reads, 15);
+    EXPECT_GE(prints, 15);
+}
+
+}  // namespace
