@@ -1,0 +1,370 @@
+// Results and schedules, run end to end: the whole screen, the schedule
+// file and the exit status, including every way the output can fail.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kHeader =
+    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
+    std::string(78, '-') + "\n";
+
+// Amount 1000 at 12 %, twelve months from November 1997; the payment of
+// 88.8487... is computed and enters the schedule with all its digits.
+const std::string kTwelveFile =
+    "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\nSTARTMONTH=November\nSTARTYEAR=1997\n";
+const std::string kTwelveResults =
+    "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
+    "Monthly Payment: $88.85 (computed)\n";
+const std::string kTwelveRows =
+    "December   1997        10.00        78.85        921.15           10.00\n"
+    "January    1998         9.21        79.64        841.51           19.21\n"
+    "February   1998         8.42        80.43        761.08           27.63\n"
+    "March      1998         7.61        81.24        679.84           35.24\n"
+    "April      1998         6.80        82.05        597.79           42.04\n"
+    "May        1998         5.98        82.87        514.92           48.01\n"
+    "June       1998         5.15        83.70        431.22           53.16\n"
+    "July       1998         4.31        84.54        346.68           57.48\n"
+    "August     1998         3.47        85.38        261.30           60.94\n"
+    "September  1998         2.61        86.24        175.07           63.56\n"
+    "October    1998         1.75        87.10         87.97           65.31\n"
+    "November   1998         0.88        87.97          0.00           66.19\n";
+
+// ---- Schedules on the screen ------------------------------------------------
+
+struct ScreenCase {
+    const char* name;
+    std::string file;  // parameter file
+    std::string results;
+    std::string rows;
+};
+
+class ScheduleOnScreen : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScheduleOnScreen, PrintsResultsThenEveryRow) {
+    const ScreenCase& c = GetParam();
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", c.file);
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + c.results + kHeader + c.rows);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // Nothing but the parameter file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loans, ScheduleOnScreen,
+    testing::Values(
+        ScreenCase{"TwelveMonths", kTwelveFile, kTwelveResults, kTwelveRows},
+        // Months computed as 10.58, rounded up to 11.  The last payment is
+        // the 58.40 owed before its interest, not 100 - 0.58.
+        ScreenCase{"FinalPayment",
+                   "MORTGAGE=1000\nINTEREST=12\nPAYMENT=100\nSTARTMONTH=Nov\nSTARTYEAR=1997\n",
+                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
+                   "Number of Months: 11.00 (computed)\nMonthly Payment: $100.00\n",
+                   "December   1997        10.00        90.00        910.00           10.00\n"
+                   "January    1998         9.10        90.90        819.10           19.10\n"
+                   "February   1998         8.19        91.81        727.29           27.29\n"
+                   "March      1998         7.27        92.73        634.56           34.56\n"
+                   "April      1998         6.35        93.65        540.91           40.91\n"
+                   "May        1998         5.41        94.59        446.32           46.32\n"
+                   "June       1998         4.46        95.54        350.78           50.78\n"
+                   "July       1998         3.51        96.49        254.29           54.29\n"
+                   "August     1998         2.54        97.46        156.83           56.83\n"
+                   "September  1998         1.57        98.43         58.40           58.40\n"
+                   "October    1998         0.58        58.40          0.00           58.98\n"},
+        ScreenCase{"StartInDecember",
+                   "MORTGAGE=1000\nINTEREST=12\nMONTHS=3\nSTARTMONTH=December\nSTARTYEAR=1997\n",
+                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 3.00\n"
+                   "Monthly Payment: $340.02 (computed)\n",
+                   "January    1998        10.00       330.02        669.98           10.00\n"
+                   "February   1998         6.70       333.32        336.66           16.70\n"
+                   "March      1998         3.37       336.66          0.00           20.07\n"},
+        ScreenCase{"TwoDigitYear",
+                   "MORTGAGE=1000\nINTEREST=12\nMONTHS=2\nSTARTMONTH=June\nSTARTYEAR=98\n",
+                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 2.00\n"
+                   "Monthly Payment: $507.51 (computed)\n",
+                   "July         98        10.00       497.51        502.49           10.00\n"
+                   "August       98         5.02       502.49          0.00           15.02\n"},
+        // 12.5 months: the payment covers 12.5 months, and a thirteenth
+        // row pays the rest.
+        ScreenCase{"FractionalMonths",
+                   "MORTGAGE=1000\nINTEREST=12\nMONTHS=12.5\nSTARTMONTH=November\n"
+                   "STARTYEAR=1997\n",
+                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.50\n"
+                   "Monthly Payment: $85.50 (computed)\n",
+                   "December   1997        10.00        75.50        924.50           10.00\n"
+                   "January    1998         9.24        76.26        848.24           19.24\n"
+                   "February   1998         8.48        77.02        771.22           27.73\n"
+                   "March      1998         7.71        77.79        693.43           35.44\n"
+                   "April      1998         6.93        78.57        614.86           42.37\n"
+                   "May        1998         6.15        79.35        535.50           48.52\n"
+                   "June       1998         5.36        80.15        455.36           53.88\n"
+                   "July       1998         4.55        80.95        374.41           58.43\n"
+                   "August     1998         3.74        81.76        292.65           62.18\n"
+                   "September  1998         2.93        82.58        210.07           65.10\n"
+                   "October    1998         2.10        83.40        126.67           67.20\n"
+                   "November   1998         1.27        84.24         42.43           68.47\n"
+                   "December   1998         0.42        42.43          0.00           68.89\n"}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+
+// ---- Thirty-year loans: the row count and the last rows -----------------------
+
+std::vector<std::string> RowsOf(const std::string& out) {
+    std::vector<std::string> rows;
+    std::size_t at = out.find(kHeader);
+    if (at == std::string::npos)
+        return rows;
+    std::istringstream in(out.substr(at + kHeader.size()));
+    for (std::string line; std::getline(in, line);)
+        rows.push_back(line);
+    return rows;
+}
+
+struct LongCase {
+    const char* name;
+    std::string file;
+    std::string results;
+    std::size_t rows;
+    std::string first;     // the first row, without its line feed
+    std::string last_two;  // the last two rows, joined by "|"
+};
+
+class LongSchedule : public testing::TestWithParam<LongCase> {};
+
+TEST_P(LongSchedule, EndsWhereTheLoanIsPaid) {
+    const LongCase& c = GetParam();
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", c.file);
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "", dir.path().string());
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.find(e2e::kBanner + "\n" + c.results + kHeader), 0u) << r.out.substr(0, 400);
+    std::vector<std::string> rows = RowsOf(r.out);
+    ASSERT_EQ(rows.size(), c.rows);
+    EXPECT_EQ(rows[rows.size() - 2] + "|" + rows.back(), c.last_two);
+    EXPECT_EQ(rows.front(), c.first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loans, LongSchedule,
+    testing::Values(
+        // Months computed as 360.0087, rounded up: the 361st row pays the
+        // small remainder, and its principal is the debt before interest.
+        LongCase{"ComputedMonths",
+                 "MORTGAGE=100000\nINTEREST=7.5\nPAYMENT=699.21\nSTARTMONTH=Nov\n"
+                 "STARTYEAR=1997\n",
+                 "Mortgage Amount: $100000.00\nAnnual Interest: 7.50\n"
+                 "Number of Months: 361.00 (computed)\nMonthly Payment: $699.21\n",
+                 361, "December   1997       625.00        74.21      99925.79          625.00",
+                 "November   2027         4.38       694.83          6.08       151721.68|"
+                 "December   2027         0.04         6.08          0.00       151721.71"},
+        // The rate that repays 100000 in 360 payments of 699.21 exactly is
+        // 7.49993415780855 %; at that rate the last payment leaves nothing
+        // owed, and the interest is 360 * 699.21 - 100000.
+        LongCase{"ComputedInterest",
+                 "MORTGAGE=100000\nMONTHS=360\nPAYMENT=699.21\nSTARTMONTH=Nov\n"
+                 "STARTYEAR=1997\n",
+                 "Mortgage Amount: $100000.00\nAnnual Interest: 7.50 (computed)\n"
+                 "Number of Months: 360.00\nMonthly Payment: $699.21\n",
+                 360, "December   1997       624.99        74.22      99925.78          624.99",
+                 "October    2027         8.66       690.55        694.87       151711.26|"
+                 "November   2027         4.34       694.87          0.00       151715.60"}),
+    [](const testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
+
+// ---- A named schedule file ---------------------------------------------------
+
+// The file holds the banner, the results and the schedule; the screen shows
+// the results once and no schedule.
+TEST(ScheduleFile, HoldsBannerResultsAndSchedule) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kTwelveFile);
+    dir.Write("out.txt",
+              "an older, longer schedule that must not survive\n"s + std::string(5000, 'x'));
+    e2e::Result r = e2e::Run({"loan.txt", "-sout.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kTwelveResults);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("out.txt"), e2e::kBanner + kTwelveResults + kHeader + kTwelveRows);
+}
+
+TEST(ScheduleFile, NoSwitchCreatesNoFile) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kTwelveFile);
+    e2e::Result r = e2e::Run({"loan.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kTwelveResults);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// ---- The payment never pays the loan off -------------------------------------
+
+// 1 % of 1000 a month is 10, as much as the payment.
+const std::string kNeverPaidFile =
+    "MORTGAGE=1000\nINTEREST=12\nPAYMENT=10\nSTARTMONTH=Nov\nSTARTYEAR=1997\n";
+const std::string kNeverPaidScreen = e2e::kBanner +
+                                     "\nWARNING! - The $10.00 payment is less than the $10.00 "
+                                     "interest.\nThe mortgage will never be paid off.\n\n";
+
+class NeverPaidOff : public testing::TestWithParam<std::vector<std::string>> {};
+
+// Whatever the destination, the warning stands alone, no file is created
+// or touched, and the status says there is no solution.
+TEST_P(NeverPaidOff, WarnsWithStatus4AndTouchesNoFile) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kNeverPaidFile);
+    const std::string earlier = "earlier schedule\r\nwith\0odd bytes\x1a"s;
+    dir.Write("keep.txt", earlier);
+    std::filesystem::last_write_time(
+        dir.path() / "keep.txt",
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    auto stamp = std::filesystem::last_write_time(dir.path() / "keep.txt");
+    std::vector<std::string> args = {"loan.txt"};
+    args.insert(args.end(), GetParam().begin(), GetParam().end());
+
+    e2e::Result r = e2e::Run(args, "", dir.path().string());
+    EXPECT_EQ(r.out, kNeverPaidScreen);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("keep.txt"), earlier);
+    EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "keep.txt"), stamp);
+    EXPECT_EQ(dir.Read("out.txt"), "<missing>");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-such-folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, NeverPaidOff,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-s"},
+                                         std::vector<std::string>{"-skeep.txt"},
+                                         std::vector<std::string>{"-sout.txt"},
+                                         std::vector<std::string>{"-sno-such-folder/out.txt"}));
+
+// ---- Failures of the output ---------------------------------------------------
+
+TEST(OutputFailure, UnopenableScheduleFileWarnsAndEndsWithStatus2) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kTwelveFile);
+    e2e::Result r = e2e::Run({"loan.txt", "-sno-such-folder/out.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner +
+                         "\nWARNING - Cannot open \"no-such-folder/out.txt\" for output.\n"
+                         "\n" +
+                         kTwelveResults);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-such-folder"));
+}
+
+struct FullCase {
+    const char* name;
+    std::string file;
+    std::string results;
+};
+
+class FullScheduleFile : public testing::TestWithParam<FullCase> {};
+
+// The results stay on the screen, and the lost schedule is reported at the
+// end, whether the loss shows while writing or only at the close.
+TEST_P(FullScheduleFile, ReportsTheLostWritesWithStatus2) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", GetParam().file);
+    e2e::Result r = e2e::Run({"loan.txt", "-s/dev/full"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + GetParam().results +
+                         "\nERROR! - Cannot write \"/dev/full\".\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FullScheduleFile,
+    testing::Values(FullCase{"TwelveRows", kTwelveFile, kTwelveResults},
+                    // About 7 MB of rows: the writes fail long before the end.
+                    FullCase{"HundredThousandRows",
+                             "MORTGAGE=100000\nINTEREST=0\nMONTHS=100000\nSTARTMONTH=Jan\n"
+                             "STARTYEAR=2000\n",
+                             "Mortgage Amount: $100000.00\nAnnual Interest: 0.00\n"
+                             "Number of Months: 100000.00\nMonthly Payment: $1.00 (computed)\n"}),
+    [](const testing::TestParamInfo<FullCase>& info) { return std::string(info.param.name); });
+
+// Caps the processor time of the programs started while it lives, so that
+// a run that never ends is killed instead of holding up the tests.
+class CpuLimit {
+  public:
+    explicit CpuLimit(rlim_t seconds) {
+        getrlimit(RLIMIT_CPU, &saved_);
+        rlimit capped = saved_;
+        if (capped.rlim_max == RLIM_INFINITY || capped.rlim_max > seconds)
+            capped.rlim_cur = seconds;
+        setrlimit(RLIMIT_CPU, &capped);
+    }
+    ~CpuLimit() { setrlimit(RLIMIT_CPU, &saved_); }
+    CpuLimit(const CpuLimit&) = delete;
+    CpuLimit& operator=(const CpuLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
+struct ScreenFullCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> switches;
+};
+
+class FullScreen : public testing::TestWithParam<ScreenFullCase> {};
+
+// A run whose results never reached the screen has failed.  A trillion
+// rows would take days to format, so the schedule must give up once the
+// screen refuses it; a run that does not is killed by the limit and fails.
+TEST_P(FullScreen, EndsWithStatus2) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", GetParam().file);
+    std::vector<std::string> args = {"loan.txt"};
+    args.insert(args.end(), GetParam().switches.begin(), GetParam().switches.end());
+    CpuLimit limit(30);
+    e2e::Result r = e2e::Run(args, "", dir.path().string(), e2e::Stdout::kDevFull);
+    EXPECT_EQ(r.status, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FullScreen,
+                         testing::Values(ScreenFullCase{"ResultsOnly", kTwelveFile, {}},
+                                         ScreenFullCase{"ScheduleOnScreen", kTwelveFile, {"-s"}},
+                                         ScreenFullCase{
+                                             "TrillionRows",
+                                             "MORTGAGE=1000000000\nINTEREST=0\nMONTHS=1e12\n"
+                                             "STARTMONTH=Jan\nSTARTYEAR=2000\n",
+                                             {"-s"}}),
+                         [](const testing::TestParamInfo<ScreenFullCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The schedule file is written in full even when the screen is not.
+TEST(FullScreenWithFile, FileIsStillComplete) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kTwelveFile);
+    e2e::Result r =
+        e2e::Run({"loan.txt", "-sout.txt"}, "", dir.path().string(), e2e::Stdout::kDevFull);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(dir.Read("out.txt"), e2e::kBanner + kTwelveResults + kHeader + kTwelveRows);
+}
+
+}  // namespace

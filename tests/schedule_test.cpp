@@ -1,0 +1,289 @@
+// The payment schedule: row layout, row count and the month-by-month run
+// of the debt, printed into strings.
+#include "schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+using homeloan::FormatRow;
+using homeloan::kRowMax;
+using homeloan::ParamSet;
+using homeloan::PrintSchedule;
+using homeloan::RowCount;
+using homeloan::RunState;
+
+const std::string kHeader =
+    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
+    std::string(78, '-') + "\n";
+
+std::string Row(int month, double year, double interest, double principal, double debt,
+                double total) {
+    std::vector<char> buf(kRowMax);
+    std::size_t len = FormatRow(buf.data(), month, year, interest, principal, debt, total);
+    return std::string(buf.data(), len);
+}
+
+// ---- FormatRow -------------------------------------------------------------
+
+struct RowCase {
+    const char* name;
+    int month;
+    double year, interest, principal, debt, total;
+    std::string expected;
+};
+
+class RowLayout : public testing::TestWithParam<RowCase> {};
+
+TEST_P(RowLayout, MatchesTheFixedColumns) {
+    const RowCase& c = GetParam();
+    EXPECT_EQ(Row(c.month, c.year, c.interest, c.principal, c.debt, c.total), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RowLayout,
+    testing::Values(
+        RowCase{"Typical", 11, 1997, 10.0, 78.85, 921.15, 10.0,
+                "December   1997        10.00        78.85        921.15           10.00\n"},
+        // The longest month name leaves one blank of its ten.
+        RowCase{"LongestName", 8, 2030, 0.0, 0.0, 0.0, 0.0,
+                "September  2030         0.00         0.00          0.00            0.00\n"},
+        RowCase{"ShortNameAndTwoDigitYear", 4, 98, 1.0, 2.0, 3.0, 4.0,
+                "May          98         1.00         2.00          3.00            4.00\n"},
+        // Figures fill their fields exactly.
+        RowCase{"FullFields", 0, 2000, 1234567.25, 9999999.99, 1234567.5, 123456789.5,
+                "January    2000   1234567.25   9999999.99    1234567.50    123456789.50\n"},
+        // Ties round away from zero after 15 significant digits, unlike
+        // printf, which gives 0.12, 1.00, 2.67 and 9.99.
+        RowCase{"DecimalPrinting", 1, 2001, 0.125, 1.005, 2.675, 9.995,
+                "February   2001         0.13         1.01          2.68           10.00\n"},
+        // A figure too wide for its field widens it and pushes the rest on.
+        RowCase{"WideFigures", 6, 12345, 12345678901.5, 0.0, 98765432109.25, 123456789012.5,
+                "July       12345   12345678901.50         0.00    98765432109.25    "
+                "123456789012.50\n"}),
+    [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+
+TEST(RowLayout, TitlesSitAboveTheirColumns) {
+    std::string row = Row(11, 1997, 10.0, 78.85, 921.15, 10.0);
+    ASSERT_EQ(row.size(), 72u);  // 71 characters and the line feed
+    std::string titles = kHeader.substr(1, kHeader.find('\n', 1) - 1);
+    EXPECT_EQ(titles.find("Date"), 0u);
+    EXPECT_EQ(titles.find("Interest"), 20u);
+    EXPECT_EQ(titles.find("Principal"), 32u);
+    EXPECT_EQ(titles.find("Remaining Debt"), 43u);
+    EXPECT_EQ(titles.find("Total Interest"), 59u);
+    // The year sits under "Date"; interest and principal end under the
+    // last letters of their titles.
+    EXPECT_EQ(row.substr(11, 4), "1997");
+    EXPECT_EQ(row.substr(18, 10), "     10.00");
+    EXPECT_EQ(row.substr(31, 10), "     78.85");
+    EXPECT_EQ(row.substr(45, 10), "    921.15");
+    EXPECT_EQ(row.substr(59, 12), "       10.00");
+}
+
+// ---- RowCount --------------------------------------------------------------
+
+struct CountCase {
+    double n;
+    std::uint64_t rows;
+};
+
+class RowCountTable : public testing::TestWithParam<CountCase> {};
+
+TEST_P(RowCountTable, CountsEveryWholeIndexBelowN) {
+    EXPECT_EQ(RowCount(GetParam().n), GetParam().rows) << GetParam().n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RowCountTable,
+    testing::Values(CountCase{0.0, 0}, CountCase{-0.0, 0}, CountCase{-3.0, 0},
+                    CountCase{std::numeric_limits<double>::quiet_NaN(), 0},
+                    CountCase{-std::numeric_limits<double>::infinity(), 0}, CountCase{1e-300, 1},
+                    CountCase{0.5, 1}, CountCase{1.0, 1}, CountCase{12.0, 12}, CountCase{12.5, 13},
+                    CountCase{360.0, 360}, CountCase{std::nextafter(360.0, 400.0), 361},
+                    CountCase{361.0, 361}, CountCase{4503599627370496.0, 4503599627370496ull}));
+
+TEST(RowCountTable, HugeCountsDoNotWrapAround) {
+    EXPECT_GE(RowCount(1e30), std::uint64_t{1} << 63);
+    EXPECT_GE(RowCount(std::numeric_limits<double>::infinity()), std::uint64_t{1} << 63);
+}
+
+// ---- PrintSchedule ---------------------------------------------------------
+
+class Schedule : public testing::Test {
+  protected:
+    // amount, monthly rate, months, payment, start month index, start year
+    void Set(double amount, double rate, double months, double payment, double month, double year) {
+        params.Value[homeloan::kAmount] = amount;
+        params.Value[homeloan::kMonths] = months;
+        params.Value[homeloan::kPayment] = payment;
+        params.Value[homeloan::kStartMonth] = month;
+        params.Value[homeloan::kStartYear] = year;
+        run.Schedule = homeloan::kScheduleWanted;
+        run.MonthYield = rate;
+    }
+    std::string Print() {
+        std::ostringstream out;
+        PrintSchedule(params, run, out);
+        return out.str();
+    }
+
+    ParamSet params;
+    RunState run;
+};
+
+TEST_F(Schedule, ZeroRowsGiveTheHeaderAlone) {
+    Set(1000.0, 0.01, 0.0, 100.0, 10.0, 1997.0);
+    EXPECT_EQ(Print(), kHeader);
+}
+
+// Without interest every figure is plain to check by hand.  The date moves
+// before the first row, and December rolls over into January.
+TEST_F(Schedule, DateAdvancesFirstAndWrapsAfterDecember) {
+    Set(300.0, 0.0, 3.0, 100.0, 10.0, 1997.0);
+    EXPECT_EQ(Print(),
+              kHeader +
+                  "December   1997         0.00       100.00        200.00            0.00\n"
+                  "January    1998         0.00       100.00        100.00            0.00\n"
+                  "February   1998         0.00       100.00          0.00            0.00\n");
+    // The start date and the debt are run on in place.
+    EXPECT_EQ(params.Value[homeloan::kStartMonth], 1.0);
+    EXPECT_EQ(params.Value[homeloan::kStartYear], 1998.0);
+    EXPECT_EQ(params.Value[homeloan::kAmount], 0.0);
+}
+
+TEST_F(Schedule, StartInDecemberBeginsWithJanuaryOfTheNextYear) {
+    Set(1000.0, 0.01, 3.0, 340.02211148146927, 11.0, 1997.0);
+    EXPECT_EQ(Print(),
+              kHeader +
+                  "January    1998        10.00       330.02        669.98           10.00\n"
+                  "February   1998         6.70       333.32        336.66           16.70\n"
+                  "March      1998         3.37       336.66          0.00           20.07\n");
+}
+
+// 150 at 10 % a month, paying 100: 15 interest, 85 principal, 65 left;
+// then 6.50 interest on 65 makes 71.50 owed, which is less than the
+// payment.  The last principal is the 65 owed before the interest, the
+// debt stops at 0 instead of -28.50, and the rows that follow show nothing
+// but the unchanged total.
+TEST_F(Schedule, FinalPaymentClampAndTrailingRows) {
+    Set(150.0, 0.1, 4.0, 100.0, 0.0, 2000.0);
+    EXPECT_EQ(Print(),
+              kHeader +
+                  "February   2000        15.00        85.00         65.00           15.00\n"
+                  "March      2000         6.50        65.00          0.00           21.50\n"
+                  "April      2000         0.00         0.00          0.00           21.50\n"
+                  "May        2000         0.00         0.00          0.00           21.50\n");
+    EXPECT_EQ(params.Value[homeloan::kAmount], 0.0);
+}
+
+// A payment that exactly matches the debt is no final payment: the
+// principal is the payment less the interest, which here is the same.
+TEST_F(Schedule, PaymentEqualToTheDebtIsAnOrdinaryRow) {
+    Set(200.0, 0.0, 2.0, 100.0, 5.0, 2010.0);
+    EXPECT_EQ(Print(),
+              kHeader +
+                  "July       2010         0.00       100.00        100.00            0.00\n"
+                  "August     2010         0.00       100.00          0.00            0.00\n");
+}
+
+// Amount 1000 at 12 % a year, payment 100, 11 months from November 1997.
+// The last principal, 58.40, is the debt before interest, not 100 - 0.58.
+TEST_F(Schedule, FinalPaymentExample) {
+    Set(1000.0, 12.0 / 100.0 / 12.0, 11.0, 100.0, 10.0, 1997.0);
+    EXPECT_EQ(Print(),
+              kHeader +
+                  "December   1997        10.00        90.00        910.00           10.00\n"
+                  "January    1998         9.10        90.90        819.10           19.10\n"
+                  "February   1998         8.19        91.81        727.29           27.29\n"
+                  "March      1998         7.27        92.73        634.56           34.56\n"
+                  "April      1998         6.35        93.65        540.91           40.91\n"
+                  "May        1998         5.41        94.59        446.32           46.32\n"
+                  "June       1998         4.46        95.54        350.78           50.78\n"
+                  "July       1998         3.51        96.49        254.29           54.29\n"
+                  "August     1998         2.54        97.46        156.83           56.83\n"
+                  "September  1998         1.57        98.43         58.40           58.40\n"
+                  "October    1998         0.58        58.40          0.00           58.98\n");
+}
+
+TEST_F(Schedule, FractionalCountAddsOneRow) {
+    Set(300.0, 0.0, 2.5, 120.0, 0.0, 2000.0);
+    EXPECT_EQ(Print(),
+              kHeader +
+                  "February   2000         0.00       120.00        180.00            0.00\n"
+                  "March      2000         0.00       120.00         60.00            0.00\n"
+                  "April      2000         0.00        60.00          0.00            0.00\n");
+}
+
+TEST_F(Schedule, TwoDigitYearKeepsItsWidth) {
+    Set(100.0, 0.0, 1.0, 100.0, 5.0, 98.0);
+    EXPECT_EQ(
+        Print(),
+        kHeader + "July         98         0.00       100.00          0.00            0.00\n");
+}
+
+// A hundred thousand rows are far more than fit in one write; every one of
+// them must arrive, in order.
+TEST_F(Schedule, LongSchedulesArriveWhole) {
+    Set(1e5, 0.0, 1e5, 1.0, 11.0, 0.0);
+    std::string out = Print();
+    ASSERT_EQ(out.size(), kHeader.size() + 100000u * 72u);
+    auto row = [&](std::size_t k) { return out.substr(kHeader.size() + (k - 1) * 72, 72); };
+    EXPECT_EQ(row(1), "January       1         0.00         1.00      99999.00            0.00\n");
+    // Row k is 11 + k months after January of year 0.
+    EXPECT_EQ(row(50000),
+              "August     4167         0.00         1.00      50000.00            0.00\n");
+    EXPECT_EQ(row(100000),
+              "April      8334         0.00         1.00          0.00            0.00\n");
+}
+
+// Accepts the first `room` bytes, then refuses everything, and counts what
+// it was offered.
+class FullAfter : public std::streambuf {
+  public:
+    explicit FullAfter(std::size_t room) : room_(room) {}
+    std::size_t offered = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        offered += static_cast<std::size_t>(n);
+        std::size_t take = std::min<std::size_t>(room_, static_cast<std::size_t>(n));
+        room_ -= take;
+        return static_cast<std::streamsize>(take);
+    }
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
+        char c = traits_type::to_char_type(ch);
+        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+    }
+
+  private:
+    std::size_t room_;
+};
+
+// Nobody reads a schedule whose destination is full, so the rows stop
+// soon after the first refused write instead of running through all ten
+// million months.
+TEST_F(Schedule, StopsSoonAfterTheDestinationFails) {
+    Set(1e7, 0.0, 1e7, 1.0, 0.0, 2000.0);
+    FullAfter sink(100);
+    std::ostream dest(&sink);
+    PrintSchedule(params, run, dest);
+    EXPECT_FALSE(dest.good());
+    EXPECT_LT(sink.offered, 1000000u);
+    // The date runs on with the rows, so it shows how far the loop went:
+    // all ten million rows would reach the year 835333.
+    EXPECT_LT(params.Value[homeloan::kStartYear], 2100.0);
+}
+
+}  // namespace
