@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -174,6 +175,67 @@ std::size_t WriteScaled(char* out, std::uint64_t m, int decimals) {
     return len;
 }
 
+// The exact rule in integer arithmetic, for values near a tie in the band
+// the fast path serves.  It keeps such values off the general route, whose
+// library code and tables would be paged in partway through a long
+// schedule.  The magnitude must be below 10^15; from 10^-8 up every product
+// fits 128 bits.  Returns false, leaving m alone, outside that band.
+bool RoundNearTie(double magnitude, int decimals, std::uint64_t& m) {
+    if (!(magnitude >= 1e-8))
+        return false;
+    __extension__ using U128 = unsigned __int128;  // GCC and Clang both have it
+    // Taken apart by hand: frexp and log10 would page in maths library
+    // code partway through a long run, just as the general route would.
+    // magnitude = mantissa / 2^shift exactly, with 3 <= shift <= 80 here.
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased_exp = static_cast<int>(bits >> 52);
+    const U128 mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - biased_exp;
+    const U128 mask = (U128{1} << shift) - 1;
+    auto pow10 = [](int n) {
+        U128 p = 1;
+        while (n-- > 0)
+            p *= 10;
+        return p;
+    };
+    // Find the decimal exponent e with 10^14 <= magnitude * 10^(14-e) < 10^15.
+    // log10(2) is about 1233 / 4096; the guess is e or one below it.
+    int e = ((biased_exp - 1023) * 1233) >> 12;
+    U128 scaled = 0;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (14 - e < 0 || 14 - e > 22)
+            return false;
+        scaled = mantissa * pow10(14 - e);
+        U128 whole = scaled >> shift;
+        if (whole >= pow10(15))
+            ++e;
+        else if (whole < pow10(14))
+            --e;
+        else
+            break;
+    }
+    // Fifteen significant digits, ties to even as "%.14e" rounds.
+    U128 digits = scaled >> shift;
+    U128 rest = scaled & mask;
+    U128 half = U128{1} << (shift - 1);
+    if (digits < pow10(14) || digits >= pow10(15))
+        return false;
+    if (rest > half || (rest == half && (digits & 1) != 0))
+        ++digits;
+    // Then half away from zero at the decimals asked for.  The value is
+    // digits * 10^(e-14), and e + decimals <= 14 since it is below 10^15
+    // once scaled.
+    int drop = 14 - e - decimals;
+    if (drop < 0)
+        return false;
+    U128 unit = pow10(drop);
+    U128 q = digits / unit;
+    if (2 * (digits - q * unit) >= unit)
+        ++q;
+    m = static_cast<std::uint64_t>(q);
+    return true;
+}
+
 // The exact rule: round to 15 significant digits as "%.14e" does, then
 // half away from zero at the requested decimal.  Used for big magnitudes,
 // many decimals and for values whose result depends on a near tie.
@@ -272,11 +334,15 @@ std::size_t FormatDecimal(char* out, double value, int decimals, int width) {
             if (scaled < 1e15) {
                 double whole = std::floor(scaled);
                 double frac = scaled - whole;
+                std::uint64_t m = 0;
                 if (std::fabs(frac - 0.5) > scaled * 1e-14) {
-                    std::uint64_t m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
-                    len = WriteScaled(body, m, decimals);
+                    m = static_cast<std::uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
                     done = true;
+                } else {
+                    done = RoundNearTie(magnitude, decimals, m);
                 }
+                if (done)
+                    len = WriteScaled(body, m, decimals);
             }
         }
         if (!done)
