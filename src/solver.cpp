@@ -94,8 +94,13 @@ RateSolution SolveMonthlyRate(double a, double n, double p) {
         x = (lo + hi) / 2;
 
     constexpr int kMaxIterations = 200;
-    constexpr Wide kTiny = 4 * std::numeric_limits<Wide>::epsilon();
+    // The answer is stored as a double, so a long double bracket a 64th of
+    // a double ulp wide is as close as it can usefully get.
+    constexpr Wide kTiny = std::numeric_limits<double>::epsilon() / 64;
+    // The last step and the one before it; Newton must at least halve the
+    // older one to be trusted.
     Wide step = hi - lo;
+    Wide step_old = step;
     for (int it = 1; it <= kMaxIterations; ++it) {
         out.iterations = it;
         Ratio g = PaymentRatio(x, wn);
@@ -107,11 +112,18 @@ RateSolution SolveMonthlyRate(double a, double n, double p) {
         else
             lo = x;
         Wide next = x - h / g.slope;
-        const Wide step_before = step;
+        // Once Newton's correction is below what a double can hold, the
+        // rest is rounding noise in the ratio; chasing it by halving the
+        // bracket would only cost steps.
+        if (std::fabs(next - x) <= std::fabs(x) * kTiny) {
+            x = next;
+            break;
+        }
         // Halve the bracket instead when Newton would leave it, or when its
         // steps stop shrinking by at least half.
-        if (!(next > lo && next < hi) || std::fabs(2 * h) > std::fabs(step_before * g.slope))
+        if (!(next >= lo && next <= hi) || std::fabs(2 * h) > std::fabs(step_old * g.slope))
             next = lo + (hi - lo) / 2;
+        step_old = step;
         step = next - x;
         x = next;
         if (std::fabs(step) <= std::fabs(x) * kTiny || hi - lo <= std::fabs(x) * kTiny)

@@ -1,0 +1,140 @@
+// Each of the four computations, run end to end from typed answers, and
+// every way a run ends without a result.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "e2e.h"
+
+namespace {
+
+const std::string kAllPrompts =
+    "Mortgage Amount: $Annual Interest: Number of Months: Monthly Payment: $";
+const std::string kFirstThree = "Mortgage Amount: $Annual Interest: Number of Months: ";
+const std::string kNoSolution = "\nERROR! - Could not solve problem.\n";
+
+std::string Report(const char* amount, const char* interest, const char* months,
+                   const char* payment, int computed) {
+    const char* labels[] = {"Mortgage Amount: $",
+                            "Annual Interest: ", "Number of Months: ", "Monthly Payment: $"};
+    const char* values[] = {amount, interest, months, payment};
+    std::string text = "\n";
+    for (int slot = 0; slot < 4; ++slot)
+        text +=
+            std::string(labels[slot]) + values[slot] + (slot == computed ? " (computed)\n" : "\n");
+    return text;
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;  // everything after the banner
+};
+
+class Computes : public testing::TestWithParam<Case> {};
+
+TEST_P(Computes, TheMissingAmountFromTypedAnswers) {
+    e2e::ScratchDir dir;
+    e2e::Result r = e2e::Run({}, GetParam().input, dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + GetParam().expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, Computes,
+    testing::Values(Case{"Payment", "1000\n12\n12\n",
+                         kFirstThree + Report("1000.00", "12.00", "12.00", "88.85", 3)},
+                    Case{"PaymentAtZeroRate", "1000\n0\n8\n",
+                         kFirstThree + Report("1000.00", "0.00", "8.00", "125.00", 3)},
+                    Case{"PaymentOverAMillionMonths", "100000\n7.5\n1000000\n",
+                         kFirstThree + Report("100000.00", "7.50", "1000000.00", "625.00", 3)},
+                    Case{"Amount", "\n7.5\n360\n699.21\n",
+                         kAllPrompts + Report("99999.36", "7.50", "360.00", "699.21", 0)},
+                    Case{"AmountAtZeroRate", "\n0\n10\n99.5\n",
+                         kAllPrompts + Report("995.00", "0.00", "10.00", "99.50", 0)},
+                    Case{"Interest", "1000\n\n12\n88.85\n",
+                         kAllPrompts + Report("1000.00", "12.00", "12.00", "88.85", 1)},
+                    Case{"InterestThirtyYears", "100000\n\n360\n699.21\n",
+                         kAllPrompts + Report("100000.00", "7.50", "360.00", "699.21", 1)},
+                    Case{"InterestNegative", "1000\n\n10\n90\n",
+                         kAllPrompts + Report("1000.00", "-22.45", "10.00", "90.00", 1)},
+                    Case{"InterestZero", "1000\n\n10\n100\n",
+                         kAllPrompts + Report("1000.00", "0.00", "10.00", "100.00", 1)},
+                    Case{"Months", "100000\n7.5\n\n699.21\n",
+                         kAllPrompts + Report("100000.00", "7.50", "361.00", "699.21", 2)},
+                    Case{"MonthsShortLoan", "1000\n12\n\n100\n",
+                         kAllPrompts + Report("1000.00", "12.00", "11.00", "100.00", 2)},
+                    Case{"MonthsAtZeroRate", "1000\n0\n\n90\n",
+                         kAllPrompts + Report("1000.00", "0.00", "12.00", "90.00", 2)},
+                    // The exact payment for 360 months, typed to 17 digits.
+                    Case{"MonthsFromExactPayment", "100000\n7.5\n\n699.21450855277921\n",
+                         kAllPrompts + Report("100000.00", "7.50", "360.00", "699.21", 2)}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+class NoSolution : public testing::TestWithParam<Case> {};
+
+TEST_P(NoSolution, EndsWithStatus4AndNoResults) {
+    e2e::ScratchDir dir;
+    e2e::Result r = e2e::Run({}, GetParam().input, dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + GetParam().expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, NoSolution,
+    testing::Values(Case{"NegativePayment", "1000\n\n12\n-100\n", kAllPrompts + kNoSolution},
+                    Case{"ZeroAmountForTheRate", "0\n\n12\n100\n", kAllPrompts + kNoSolution},
+                    Case{"ZeroMonthsForTheRate", "1000\n\n0\n100\n", kAllPrompts + kNoSolution},
+                    Case{"PaymentForZeroMonths", "1000\n7.5\n0\n", kFirstThree + kNoSolution},
+                    Case{"InfiniteAmount", "inf\n7.5\n360\n", kFirstThree + kNoSolution},
+                    Case{"NaNInterest", "1000\nnan\n360\n", kFirstThree + kNoSolution},
+                    Case{"NaNMonthsForTheRate", "1000\n\nNaN\n100\n", kAllPrompts + kNoSolution},
+                    Case{"InfiniteMonthsForTheAmount", "\n7.5\nInfinity\n699.21\n",
+                         kAllPrompts + kNoSolution},
+                    Case{"AmountTooLarge", "\n-5\n1000000\n1000000\n", kAllPrompts + kNoSolution},
+                    // The payment only just covers the interest: no results,
+                    // only the empty line the report always starts with.
+                    Case{"PaymentEqualsInterest", "1000\n12\n\n10\n",
+                         kAllPrompts + "\nWARNING! - The $10.00 payment is less than the $10.00 "
+                                       "interest.\nThe mortgage will never be paid off.\n\n"},
+                    Case{"PaymentBelowInterest", "100000\n12\n\n500\n",
+                         kAllPrompts + "\nWARNING! - The $500.00 payment is less than the $1000.00 "
+                                       "interest.\nThe mortgage will never be paid off.\n\n"}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+TEST(NeverPaidOff, CreatesNoScheduleFile) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt",
+              "MORTGAGE=1000\nINTEREST=12\nPAYMENT=10\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
+    e2e::Result r = e2e::Run({"loan.txt", "-sout.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner +
+                         "\nWARNING! - The $10.00 payment is less than the $10.00 interest.\n"
+                         "The mortgage will never be paid off.\n\n");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(dir.Read("out.txt"), "<missing>");
+}
+
+TEST(SolvedRate, SchedulePaysTheLoanOffExactly) {
+    // The rate enters the schedule with all its digits.  The old rate of
+    // 7.500197 % left 24.25 owing in the last row.
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt",
+              "MORTGAGE=100000\nMONTHS=360\nPAYMENT=699.21\n"
+              "STARTMONTH=November\nSTARTYEAR=1997\n");
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "", dir.path().string());
+    ASSERT_EQ(r.status, 0);
+    std::string head = e2e::kBanner + Report("100000.00", "7.50", "360.00", "699.21", 1);
+    EXPECT_EQ(r.out.substr(0, head.size()), head);
+    // Worked out month by month in 50 digits: interest 4.3429,
+    // principal 694.8671, total interest 151715.6000.
+    char last[128];
+    std::snprintf(last, sizeof last, "%-10s %4.0f   %10.2f   %10.2f    %10.2f    %12.2f\n",
+                  "November", 2027.0, 4.34, 694.87, 0.0, 151715.60);
+    ASSERT_GE(r.out.size(), std::string(last).size());
+    EXPECT_EQ(r.out.substr(r.out.size() - std::string(last).size()), last);
+}
+
+}  // namespace

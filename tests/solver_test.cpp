@@ -1,0 +1,423 @@
+// The solver: the closed forms, the rate solve, the rounding of the month
+// count, the months warning and the choice of the slot to compute.
+//
+// Expected values are exact results for the given doubles, worked out once
+// in 50-digit arithmetic, or follow from hand calculation.
+#include "solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using homeloan::ParamSet;
+using homeloan::RunState;
+using homeloan::SolveOutcome;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+const std::string kNoSolution = "\nERROR! - Could not solve problem.\n";
+
+// Within `ulps` units in the last place of `expected`.
+testing::AssertionResult WithinUlps(double actual, double expected, double ulps) {
+    double tol = ulps * DBL_EPSILON * std::fabs(expected);
+    if (std::fabs(actual - expected) <= tol)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << std::hexfloat << actual << " is not within " << ulps << " ulp of " << expected
+           << std::defaultfloat << " (" << (actual - expected) / expected << " relative)";
+}
+
+// A parameter set with all four amounts given except `missing`, whose
+// value stays 0.0 as after initialisation.
+ParamSet Loan(double a, double i, double n, double p, int missing) {
+    ParamSet params;
+    double values[] = {a, i, n, p};
+    for (int s = 0; s < homeloan::kAmountSlots; ++s) {
+        params.Value[s] = s == missing ? 0.0 : values[s];
+        params.Spec[s] = s == missing ? 0 : 1;
+    }
+    return params;
+}
+
+struct Solved {
+    ParamSet params;
+    RunState run;
+    SolveOutcome outcome;
+    std::string out;
+};
+
+Solved SolveLoan(ParamSet params, int schedule = homeloan::kNoSchedule) {
+    Solved s{params, RunState{}, SolveOutcome::kSolved, ""};
+    s.run.Schedule = schedule;
+    std::ostringstream out;
+    s.outcome = homeloan::Solve(s.params, s.run, out);
+    s.out = out.str();
+    return s;
+}
+
+// Balance left after paying p for n months on amount a at monthly rate r,
+// month by month in long double.
+long double BalanceAfter(double a, double r, int n, double p) {
+    long double balance = a;
+    for (int m = 0; m < n; ++m)
+        balance = balance * (1.0L + r) - p;
+    return balance;
+}
+
+// Exact payment for amount a over n months at monthly rate r, from powl, as
+// a check that does not share the solver's log1p/expm1 route.
+double ReferencePayment(double a, double r, int n) {
+    long double q = 1.0L + static_cast<long double>(r);
+    return static_cast<double>(a * static_cast<long double>(r) / (1.0L - std::pow(q, -n)));
+}
+
+// --- Worked examples ---------------------------------------------------
+
+struct Example {
+    const char* name;
+    double a, i, n, p;
+    int missing;
+    double expected;
+    double ulps;  // 0: exactly
+};
+
+class WorkedExample : public testing::TestWithParam<Example> {};
+
+TEST_P(WorkedExample, ComputesTheMissingSlot) {
+    const Example& e = GetParam();
+    Solved s = SolveLoan(Loan(e.a, e.i, e.n, e.p, e.missing));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(s.out, "");
+    if (e.ulps == 0)
+        EXPECT_EQ(s.params.Value[e.missing], e.expected);
+    else
+        EXPECT_TRUE(WithinUlps(s.params.Value[e.missing], e.expected, e.ulps));
+}
+
+// The rates are the true roots for the given doubles: 88.85 and 699.21 are
+// not exact in binary, which moves the fourteenth digit.
+INSTANTIATE_TEST_SUITE_P(
+    Solver, WorkedExample,
+    testing::Values(Example{"Payment", 100000, 7.5, 360, 0, 3, 699.21450855277921300, 4},
+                    Example{"Amount", 0, 7.5, 360, 699.21, 0, 99999.355197478881218, 4},
+                    Example{"MonthsRoundedUpFrom360_0087", 100000, 7.5, 0, 699.21, 2, 361, 0},
+                    Example{"MonthsRoundedUpFrom10_58", 1000, 12, 0, 100, 2, 11, 0},
+                    Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4},
+                    Example{"RateOneYear", 1000, 0, 12, 88.85, 1, 12.002589341579951, 4},
+                    Example{"RateThirtyYears", 100000, 0, 360, 699.21, 1, 7.4999341578085535, 4},
+                    Example{"RateNegative", 1000, 0, 10, 90, 1, -22.453998507485495, 4},
+                    Example{"RateZeroWhenPaymentsSumToAmount", 1000, 0, 10, 100, 1, 0.0, 0},
+                    Example{"RateZeroOneMonth", 1234.56, 0, 1, 1234.56, 1, 0.0, 0}),
+    [](const testing::TestParamInfo<Example>& info) { return info.param.name; });
+
+// --- The rate solve ----------------------------------------------------
+
+struct RateCase {
+    double a, n, p;
+    double expected_monthly;  // exact root, rounded to double
+};
+
+class MonthlyRate : public testing::TestWithParam<RateCase> {};
+
+TEST_P(MonthlyRate, IsTheTrueRootToAFewUlps) {
+    const RateCase& c = GetParam();
+    homeloan::RateSolution sol = homeloan::SolveMonthlyRate(c.a, c.n, c.p);
+    ASSERT_TRUE(sol.ok);
+    EXPECT_TRUE(WithinUlps(sol.rate, c.expected_monthly, 4));
+    EXPECT_GT(sol.iterations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solver, MonthlyRate,
+                         testing::Values(RateCase{1000, 12, 88.85, 0.010002157784649959353},
+                                         RateCase{100000, 360, 699.21, 0.0062499451315071279001},
+                                         RateCase{1000, 10, 90, -0.018711665422904579209},
+                                         // One month: the rate is P / A - 1.
+                                         RateCase{1000, 1, 1010, 0.01},
+                                         RateCase{1000, 1, 500, -0.5},
+                                         RateCase{1000, 1, 1, -0.999}));
+
+TEST(MonthlyRate, IsPositiveZeroWhenPaymentsSumToTheAmount) {
+    homeloan::RateSolution sol = homeloan::SolveMonthlyRate(1000, 10, 100);
+    ASSERT_TRUE(sol.ok);
+    EXPECT_EQ(sol.rate, 0.0);
+    EXPECT_FALSE(std::signbit(sol.rate)) << "-0 would print as -0.00";
+}
+
+TEST(MonthlyRate, RateLeavesNothingOwingAfterTheLastPayment) {
+    // The old iteration stopped at 7.500197 %, which left 24.25 unpaid.
+    Solved s = SolveLoan(Loan(100000, 0, 360, 699.21, 1));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_NEAR(static_cast<double>(BalanceAfter(100000, s.run.MonthYield, 360, 699.21)), 0.0,
+                1e-6);
+}
+
+struct NoRateCase {
+    const char* name;
+    double a, n, p;
+};
+
+class NoRate : public testing::TestWithParam<NoRateCase> {};
+
+TEST_P(NoRate, IsReportedAsUnsolvable) {
+    const NoRateCase& c = GetParam();
+    EXPECT_FALSE(homeloan::SolveMonthlyRate(c.a, c.n, c.p).ok);
+    Solved s = SolveLoan(Loan(c.a, 0, c.n, c.p, 1));
+    EXPECT_EQ(s.outcome, SolveOutcome::kNoSolution);
+    EXPECT_EQ(s.out, kNoSolution);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, NoRate,
+    testing::Values(
+        NoRateCase{"NegativePayment", 1000, 12, -100}, NoRateCase{"ZeroPayment", 1000, 12, 0},
+        NoRateCase{"NegativeAmount", -1000, 12, 100}, NoRateCase{"ZeroAmount", 0, 12, 100},
+        NoRateCase{"ZeroMonths", 1000, 0, 100}, NoRateCase{"NegativeMonths", 1000, -12, 100},
+        NoRateCase{"InfiniteAmount", kInf, 12, 100}, NoRateCase{"InfiniteMonths", 1000, kInf, 100},
+        NoRateCase{"InfinitePayment", 1000, 12, kInf}, NoRateCase{"NaNAmount", kNaN, 12, 100},
+        NoRateCase{"NaNMonths", 1000, kNaN, 100}, NoRateCase{"NaNPayment", 1000, 12, kNaN}),
+    [](const testing::TestParamInfo<NoRateCase>& info) { return info.param.name; });
+
+// --- Zero rate and long terms ------------------------------------------
+
+TEST(ZeroRate, UsesTheLimitsOfTheClosedForms) {
+    Solved payment = SolveLoan(Loan(1000, 0, 8, 0, 3));
+    ASSERT_EQ(payment.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(payment.params.Value[3], 125.0);
+
+    Solved amount = SolveLoan(Loan(0, 0, 10, 99.5, 0));
+    ASSERT_EQ(amount.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(amount.params.Value[0], 995.0);
+
+    Solved exact = SolveLoan(Loan(1000, 0, 0, 100, 2));
+    ASSERT_EQ(exact.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(exact.params.Value[2], 10.0);
+
+    Solved rounded = SolveLoan(Loan(1000, 0, 0, 90, 2));  // 11.11 months
+    ASSERT_EQ(rounded.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(rounded.params.Value[2], 12.0);
+    EXPECT_EQ(rounded.run.MonthYield, 0.0);
+}
+
+TEST(LongTerm, MillionMonthsStayFinite) {
+    // (1 + r)^-1000000 is about e^-6231, so the payment is A * r = 625 to
+    // the last bit, and the amount for that payment is 100000.
+    Solved payment = SolveLoan(Loan(100000, 7.5, 1e6, 0, 3));
+    ASSERT_EQ(payment.outcome, SolveOutcome::kSolved);
+    EXPECT_TRUE(WithinUlps(payment.params.Value[3], 625.0, 2));
+
+    Solved amount = SolveLoan(Loan(0, 7.5, 1e6, 625, 0));
+    ASSERT_EQ(amount.outcome, SolveOutcome::kSolved);
+    EXPECT_TRUE(WithinUlps(amount.params.Value[0], 100000.0, 2));
+
+    // At 50 % over ten million months (1 + r)^n is far beyond any double.
+    Solved huge = SolveLoan(Loan(100000, 50, 1e7, 0, 3));
+    ASSERT_EQ(huge.outcome, SolveOutcome::kSolved);
+    EXPECT_TRUE(WithinUlps(huge.params.Value[3], 100000 * (50 / 100.0 / 12.0), 2));
+}
+
+TEST(LongTerm, NearZeroRateKeepsItsDigits) {
+    // At r = 1e-12 over 360 months the payment is A / n * (1 + 180.5 r)
+    // to first order; 1 - (1 + r)^-n computed plainly keeps only 4 digits.
+    double a = 360000;
+    double r = 1e-12;
+    Solved s = SolveLoan(Loan(a, r * 1200, 360, 0, 3));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_NEAR(s.params.Value[3], 1000 * (1 + 180.5e-12), 1e-12);
+}
+
+// --- Results that are not numbers --------------------------------------
+
+struct NotFiniteCase {
+    const char* name;
+    double a, i, n, p;
+    int missing;
+};
+
+class NotFinite : public testing::TestWithParam<NotFiniteCase> {};
+
+TEST_P(NotFinite, IsReportedInsteadOfPrinted) {
+    const NotFiniteCase& c = GetParam();
+    Solved s = SolveLoan(Loan(c.a, c.i, c.n, c.p, c.missing));
+    EXPECT_EQ(s.outcome, SolveOutcome::kNoSolution);
+    EXPECT_EQ(s.out, kNoSolution);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, NotFinite,
+    testing::Values(NotFiniteCase{"PaymentForZeroMonths", 1000, 7.5, 0, 0, 3},
+                    NotFiniteCase{"PaymentForZeroMonthsAtZeroRate", 1000, 0, 0, 0, 3},
+                    NotFiniteCase{"PaymentForInfiniteAmount", kInf, 7.5, 360, 0, 3},
+                    NotFiniteCase{"PaymentForNaNRate", 1000, kNaN, 360, 0, 3},
+                    NotFiniteCase{"PaymentBelowMinus100Percent", 1000, -2400, 12, 0, 3},
+                    NotFiniteCase{"AmountForInfiniteMonths", 0, 7.5, kInf, 699.21, 0},
+                    NotFiniteCase{"AmountForNaNPayment", 0, 7.5, 360, kNaN, 0},
+                    // (1 - 5 % / 12)^-1000000 is about e^4175.
+                    NotFiniteCase{"AmountOverflows", 0, -5, 1e6, 1e6, 0},
+                    NotFiniteCase{"MonthsForInfiniteRate", 1000, kInf, 0, 100, 2},
+                    NotFiniteCase{"MonthsForNaNAmount", kNaN, 7.5, 0, 100, 2},
+                    NotFiniteCase{"MonthsForInfinitePayment", 1000, 7.5, 0, kInf, 2}),
+    [](const testing::TestParamInfo<NotFiniteCase>& info) { return info.param.name; });
+
+// --- Rounding the month count ------------------------------------------
+
+struct RoundCase {
+    double months;
+    double expected;
+};
+
+class RoundUp : public testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundUp, TakesNearWholeCountsAsWholeAndRoundsTheRestUp) {
+    EXPECT_EQ(homeloan::RoundUpMonths(GetParam().months), GetParam().expected)
+        << std::hexfloat << GetParam().months;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, RoundUp,
+    testing::Values(RoundCase{360.00000000000017, 360}, RoundCase{359.99999999999983, 360},
+                    RoundCase{360.0087, 361}, RoundCase{10.58, 11}, RoundCase{12, 12},
+                    RoundCase{0.25, 1},
+                    // 1e-9 relative is the edge of "whole".
+                    RoundCase{360 * (1 + 0.9e-9), 360}, RoundCase{360 * (1 + 1.1e-9), 361},
+                    RoundCase{1.0000000009, 1}, RoundCase{1.0000000011, 2},
+                    RoundCase{1e6 + 0.0009, 1e6}, RoundCase{1e6 + 0.0011, 1e6 + 1}));
+
+TEST(RoundUp, ExactPaymentSolvedBackGivesItsOwnMonthCount) {
+    // Without the tolerance about half of these gain a month.
+    const double rates[] = {-3, 0.5, 3, 7.5, 12, 25};
+    for (double annual : rates) {
+        double r = annual / 100.0 / 12.0;
+        for (int n = 1; n <= 480; ++n) {
+            double p = ReferencePayment(100000, r, n);
+            ASSERT_EQ(homeloan::RoundUpMonths(homeloan::MonthsFor(100000, r, p)), n)
+                << annual << " % over " << n << " months, payment " << p;
+        }
+    }
+
+    Solved s =
+        SolveLoan(Loan(100000, 7.5, 0, ReferencePayment(100000, 7.5 / 100.0 / 12.0, 360), 2));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(s.params.Value[2], 360.0);
+}
+
+// --- The months warning ------------------------------------------------
+
+struct WarningCase {
+    const char* name;
+    double a, i, p;
+    const char* text;
+};
+
+class NeverPaidOff : public testing::TestWithParam<WarningCase> {};
+
+TEST_P(NeverPaidOff, WarnsStopsAndLeavesTheMonthsAlone) {
+    const WarningCase& c = GetParam();
+    for (int schedule : {homeloan::kNoSchedule, homeloan::kScheduleWanted}) {
+        Solved s = SolveLoan(Loan(c.a, c.i, 0, c.p, 2), schedule);
+        EXPECT_EQ(s.outcome, SolveOutcome::kNeverPaidOff);
+        EXPECT_EQ(s.out, std::string("\nWARNING! - ") + c.text +
+                             " interest.\nThe mortgage will never be paid off.\n");
+        EXPECT_EQ(s.run.Schedule, homeloan::kStop);
+        EXPECT_EQ(s.params.Value[2], 0.0);
+        EXPECT_EQ(s.params.Spec[2], 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, NeverPaidOff,
+    testing::Values(
+        // A * r equals the payment exactly: still never paid off.
+        WarningCase{"PaymentEqualsInterest", 1000, 12, 10,
+                    "The $10.00 payment is less than the $10.00"},
+        WarningCase{"PaymentBelowInterest", 100000, 12, 500,
+                    "The $500.00 payment is less than the $1000.00"},
+        // Decimal printing: 0.125 and 2.675 round up, unlike printf's.
+        WarningCase{"FiguresUseDecimalPrinting", 267.5, 12, 0.125,
+                    "The $0.13 payment is less than the $2.68"},
+        WarningCase{"NoPaymentAtZeroRate", 1000, 0, 0, "The $0.00 payment is less than the $0.00"},
+        WarningCase{"NegativePayment", 1000, 0, -5, "The $-5.00 payment is less than the $0.00"}),
+    [](const testing::TestParamInfo<WarningCase>& info) { return info.param.name; });
+
+TEST(NeverPaidOff, PaymentJustAboveTheInterestIsSolved) {
+    Solved s = SolveLoan(Loan(1000, 12, 0, 10.01, 2));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(s.out, "");
+    EXPECT_EQ(s.run.Schedule, homeloan::kNoSchedule);
+    // ln(1001) / ln(1.01) = 694.2..., so 695 months.
+    EXPECT_EQ(s.params.Value[2], 695.0);
+}
+
+// --- Dispatch, flags and the monthly rate ------------------------------
+
+struct DispatchCase {
+    const char* name;
+    int spec[4];
+    int computed;
+};
+
+class Dispatch : public testing::TestWithParam<DispatchCase> {};
+
+TEST_P(Dispatch, ComputesTheFirstUnflaggedSlotOnly) {
+    const DispatchCase& c = GetParam();
+    const double given[4] = {100000, 7.5, 360, 699.21};
+    // What each slot works out to from the other three given values.
+    const double worked[4] = {99999.355197478881218, 7.4999341578085535, 361,
+                              699.21450855277921300};
+    ParamSet params;
+    for (int slot = 0; slot < 4; ++slot) {
+        params.Value[slot] = given[slot];
+        params.Spec[slot] = c.spec[slot];
+    }
+    Solved s = SolveLoan(params);
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(s.params.Spec[slot], c.spec[slot]) << "slot " << slot;
+        if (slot == c.computed)
+            EXPECT_TRUE(WithinUlps(s.params.Value[slot], worked[slot], 4)) << "slot " << slot;
+        else
+            EXPECT_EQ(s.params.Value[slot], given[slot]) << "slot " << slot;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solver, Dispatch,
+                         testing::Values(DispatchCase{"Amount", {0, 1, 1, 1}, 0},
+                                         DispatchCase{"Interest", {1, 0, 1, 1}, 1},
+                                         DispatchCase{"Months", {1, 1, 0, 1}, 2},
+                                         DispatchCase{"Payment", {1, 1, 1, 0}, 3},
+                                         // All four given: the payment is recomputed.
+                                         DispatchCase{"AllGiven", {1, 1, 1, 1}, 3},
+                                         // Two clear: the first is computed from the other's value.
+                                         DispatchCase{"AmountBeforeInterest", {0, 0, 1, 1}, 0},
+                                         DispatchCase{"InterestBeforeMonths", {1, 0, 0, 1}, 1},
+                                         DispatchCase{"MonthsBeforePayment", {1, 1, 0, 0}, 2}),
+                         [](const testing::TestParamInfo<DispatchCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(MonthYield, IsAnnualPercentOver100ThenOver12) {
+    // 7.5 / 100 / 12 is one bit below 7.5 / 1200 in doubles.
+    const double r = 7.5 / 100.0 / 12.0;
+    ASSERT_NE(r, 7.5 / 1200.0);
+    for (int missing : {0, 2, 3}) {
+        Solved s = SolveLoan(Loan(100000, 7.5, 360, 699.21, missing));
+        ASSERT_EQ(s.outcome, SolveOutcome::kSolved) << missing;
+        EXPECT_EQ(s.run.MonthYield, r) << missing;
+        EXPECT_EQ(s.run.MonthYieldP1, r + 1.0) << missing;
+    }
+}
+
+TEST(MonthYield, IsTheSolvedRateWhoseTwelveHundredfoldIsStored) {
+    Solved s = SolveLoan(Loan(1000, 0, 12, 88.85, 1));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_TRUE(WithinUlps(s.run.MonthYield, 0.010002157784649959353, 4));
+    EXPECT_EQ(s.params.Value[1], s.run.MonthYield * 1200.0);
+    EXPECT_EQ(s.params.Spec[1], 0);
+}
+
+}  // namespace
