@@ -203,6 +203,9 @@ bool RoundNearTie(double magnitude, int decimals, std::uint64_t& m) {
     int e = ((biased_exp - 1023) * 1233) >> 12;
     U128 scaled = 0;
     for (int tries = 0; tries < 3; ++tries) {
+        // Near 1e-8 the first guess for e is -9, so the upper limit is
+        // reachable, whatever cppcheck concludes.
+        // cppcheck-suppress knownConditionTrueFalse
         if (14 - e < 0 || 14 - e > 22)
             return false;
         scaled = mantissa * pow10(14 - e);
