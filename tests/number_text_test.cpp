@@ -20,7 +20,8 @@
 #include "number_text.h"
 
 // Counts heap allocations, so that a test can show that printing a number
-// allocates nothing.  The library's own operator delete frees with free().
+// allocates nothing.  The matching deletes free with free(), which the
+// sanitizers insist on seeing paired with this malloc.
 namespace {
 bool counting_allocations = false;
 int allocations = 0;
@@ -33,6 +34,9 @@ int allocations = 0;
         return p;
     throw std::bad_alloc();
 }
+
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -1,0 +1,98 @@
+// Fuzzes decimal reading with any bytes, and decimal printing with what it
+// reads and with raw bit patterns, every decimal count and every width.
+//
+// Reading must stay inside the text and printing inside the room it
+// promises; libFuzzer's copy of the data and the print buffers are sized
+// exactly, so AddressSanitizer sees any step past either end.
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "number_text.h"
+
+namespace homeloan_fuzz {
+
+namespace {
+
+// A width beyond the usual room, to see the padding fill a larger buffer.
+constexpr int kLargeWidth = 500;
+
+void Check(bool ok) {
+    if (!ok)
+        __builtin_trap();
+}
+
+bool PrintableChar(char c) {
+    return c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+void CheckPrint(double value, int decimals, int width) {
+    // Two buffers of exactly the promised sizes, made once: a fresh pair
+    // for every call would spend the run in the allocator.
+    static const std::unique_ptr<char[]> small(new char[homeloan::kDecimalTextMax]);
+    static const std::unique_ptr<char[]> large(new char[kLargeWidth]);
+    std::size_t room = homeloan::kDecimalTextMax;
+    char* buf = small.get();
+    if (width > 0 && static_cast<std::size_t>(width) > room) {
+        Check(width == kLargeWidth);
+        room = kLargeWidth;
+        buf = large.get();
+    }
+    std::size_t len = homeloan::FormatDecimal(buf, value, decimals, width);
+    Check(len > 0 && len <= room);
+    Check(width <= 0 || len >= static_cast<std::size_t>(width));
+    std::string_view text(buf, len);
+    for (char c : text)
+        Check(PrintableChar(c));
+    // Right-aligned: blanks only in front.
+    std::size_t body = text.find_first_not_of(' ');
+    Check(body != std::string_view::npos);
+    Check(text.find(' ', body) == std::string_view::npos);
+    Check((text[body] == '-') == std::signbit(value));
+
+    int shown = decimals < 0                        ? 0
+                : decimals > homeloan::kMaxDecimals ? homeloan::kMaxDecimals
+                                                    : decimals;
+    if (!std::isfinite(value))
+        return;
+    std::size_t point = text.find('.');
+    Check(shown == 0 ? point == std::string_view::npos : len - point - 1 == std::size_t(shown));
+    // Read back, the text is the value to within the last decimal shown and
+    // the 15 significant digits kept.
+    double back = homeloan::ReadDecimal(text);
+    double tolerance = 0.51 * std::pow(10.0, -shown) + 1e-13 * std::fabs(value);
+    if (std::fabs(value) < 1e300)
+        Check(std::fabs(back - value) <= tolerance);
+}
+
+}  // namespace
+
+int ReadDecimalOne(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    double value = homeloan::ReadDecimal(text);
+    // Nothing below the smallest normal double survives reading.
+    Check(value == 0.0 || std::isnan(value) || std::fabs(value) >= DBL_MIN);
+
+    double raw = 0.0;
+    if (size >= sizeof raw)
+        std::memcpy(&raw, data, sizeof raw);
+    for (int decimals : {-1, 0, 2, 10, 11, 20, 21}) {
+        for (int width : {0, 4, 12, kLargeWidth}) {
+            CheckPrint(value, decimals, width);
+            CheckPrint(raw, decimals, width);
+        }
+    }
+    return 0;
+}
+
+}  // namespace homeloan_fuzz
+
+#ifndef HOMELOAN_FUZZ_NO_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return homeloan_fuzz::ReadDecimalOne(data, size);
+}
+#endif

@@ -1,0 +1,259 @@
+// Hostile input, run end to end: huge lines, binary junk, a million lines,
+// megabyte answers, a folder for a file, and destinations that cannot be
+// written.  Each run must end with its message and exit status, and must
+// leave every file it was given exactly as it was.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+// A complete loan: 1000 at 12 % over 12 months, payment computed.  With the
+// start date November 1997 its schedule is the worked example below.
+const std::string kLoan =
+    "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\nSTARTMONTH=November\nSTARTYEAR=1997\n";
+
+// The four result lines after the empty line.  The payment is
+// 1000 * 0.01 / (1 - 1.01^-12) = 88.8487886783...
+const std::string kResults =
+    "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
+    "Monthly Payment: $88.85 (computed)\n";
+
+const std::string kScheduleHeader =
+    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
+    std::string(78, '-') + "\n";
+
+// One schedule row, laid out field by field: the month name left-aligned
+// in 10, a blank, the year in 4, then the money columns right-aligned in
+// 10, 10, 10 and 12 with three, three, four and four blanks before them.
+std::string Row(const std::string& month, const std::string& year, const std::string& interest,
+                const std::string& principal, const std::string& debt, const std::string& total) {
+    auto right = [](const std::string& s, std::size_t w) {
+        return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
+    };
+    std::string name = month + std::string(10 - month.size(), ' ');
+    return name + " " + right(year, 4) + "   " + right(interest, 10) + "   " +
+           right(principal, 10) + "    " + right(debt, 10) + "    " + right(total, 12) + "\n";
+}
+
+// The schedule of kLoan, worked out in 60-digit decimal arithmetic.
+const std::string kLoanSchedule = kScheduleHeader +
+                                  Row("December", "1997", "10.00", "78.85", "921.15", "10.00") +
+                                  Row("January", "1998", "9.21", "79.64", "841.51", "19.21") +
+                                  Row("February", "1998", "8.42", "80.43", "761.08", "27.63") +
+                                  Row("March", "1998", "7.61", "81.24", "679.84", "35.24") +
+                                  Row("April", "1998", "6.80", "82.05", "597.79", "42.04") +
+                                  Row("May", "1998", "5.98", "82.87", "514.92", "48.01") +
+                                  Row("June", "1998", "5.15", "83.70", "431.22", "53.16") +
+                                  Row("July", "1998", "4.31", "84.54", "346.68", "57.48") +
+                                  Row("August", "1998", "3.47", "85.38", "261.30", "60.94") +
+                                  Row("September", "1998", "2.61", "86.24", "175.07", "63.56") +
+                                  Row("October", "1998", "1.75", "87.10", "87.97", "65.31") +
+                                  Row("November", "1998", "0.88", "87.97", "0.00", "66.19");
+
+constexpr std::size_t kMiB = 1 << 20;
+
+// --- Parameter files of extreme shape -----------------------------------
+
+struct BigFileCase {
+    std::string name;
+    std::string (*make)();  // the file, made only when the case runs
+    std::string typed;
+    std::string out;  // after the banner
+    int status;
+};
+
+class BigFile : public testing::TestWithParam<BigFileCase> {};
+
+TEST_P(BigFile, EndsWithItsOutcomeAndLeavesTheFileAlone) {
+    const BigFileCase& c = GetParam();
+    const std::string file = c.make();
+    e2e::ScratchDir dir;
+    dir.Write("big.txt", file);
+    e2e::Result r = e2e::Run({"big.txt"}, c.typed, dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + c.out);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.Read("big.txt") == file) << "the parameter file was changed";
+}
+
+const std::string kThreePrompts = "Mortgage Amount: $Annual Interest: Number of Months: ";
+
+// head + body + tail, appended in place: building it with + on a
+// temporary sets off a false -Wrestrict in GCC 12.
+std::string Line(const char* head, const std::string& body, const char* tail) {
+    std::string line = head;
+    line.append(body).append(tail);
+    return line;
+}
+
+// A single comment line of 10 MB says nothing.
+std::string TenMegabyteComment() { return Line(";", std::string(10 * kMiB, 'x'), "\n"); }
+
+// A single 10 MB keyword line, with no line feed at its end: ten million
+// leading zeros before the amount must lose none of it.
+std::string TenMegabyteValue() { return Line("MORTGAGE=", std::string(10 * kMiB, '0'), "1000"); }
+
+std::string TenMegabyteJunk() { return Line("", std::string(10 * kMiB, 'x'), "\n"); }
+
+// A million comment lines, with the loan after them.
+std::string MillionCommentLines() {
+    std::string file;
+    for (int i = 0; i < 1000000; ++i)
+        file += "; notes on the loan, line after line\n";
+    return file + "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\n";
+}
+
+const BigFileCase kBigFileCases[] = {
+    {"TenMegabyteComment", TenMegabyteComment, "1000\n12\n12\n", kThreePrompts + kResults, 0},
+    {"TenMegabyteValue", TenMegabyteValue, "12\n12\n",
+     "Annual Interest: Number of Months: " + kResults, 0},
+    {"TenMegabyteJunkLine", TenMegabyteJunk, "",
+     "\nERROR! - Invalid syntax in source file \"big.txt\".\n", 2},
+    {"MillionCommentLines", MillionCommentLines, "", kResults, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hostile, BigFile, testing::ValuesIn(kBigFileCases),
+                         [](const testing::TestParamInfo<BigFileCase>& info) {
+                             return info.param.name;
+                         });
+
+// Random bytes, NUL among them.  The generator's raw output is fixed by
+// the standard, so the file is the same everywhere.
+TEST(HostileFile, RandomBytesAreASyntaxErrorAndTouchNoFile) {
+    std::mt19937 gen(20240611u);
+    std::string junk(64 * 1024, '\0');
+    for (char& c : junk)
+        c = static_cast<char>(gen() & 0xFF);
+    // What makes the first line bad for certain: it is not empty (neither
+    // a line feed nor a CR-LF pair), not a comment, and no keyword starts
+    // with its first byte, since every keyword starts with a letter.
+    ASSERT_NE(junk.find('\0'), std::string::npos);
+    unsigned char first = static_cast<unsigned char>(junk[0]);
+    ASSERT_TRUE(first != '\n' && first != '\r' && first != ';' && !std::isalpha(first))
+        << "pick another seed";
+
+    e2e::ScratchDir dir;
+    dir.Write("junk.bin", junk);
+    dir.Write("out.txt", "an earlier schedule\n");
+    e2e::Result r = e2e::Run({"junk.bin", "-sout.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\nERROR! - Invalid syntax in source file \"junk.bin\".\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(dir.Read("junk.bin") == junk) << "the parameter file was changed";
+    EXPECT_EQ(dir.Read("out.txt"), "an earlier schedule\n");
+}
+
+TEST(HostileFile, FolderAsParameterFileCannotBeOpened) {
+    e2e::ScratchDir dir;
+    std::filesystem::create_directory(dir.path() / "params");
+    dir.Write("out.txt", "an earlier schedule\n");
+    e2e::Result r = e2e::Run({"params", "-sout.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\nERROR! - Cannot open \"params\".\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "params"));
+    EXPECT_EQ(dir.Read("out.txt"), "an earlier schedule\n");
+}
+
+// --- Megabyte answers -----------------------------------------------------
+
+// Each answer is over a megabyte long.  Only the number or month name at
+// its start counts; the rest of the line is never taken for the next
+// answer.  The last answer ends the input without a line feed.
+TEST(HostileTyping, MegabyteAnswersAreReadWhole) {
+    std::string tail(kMiB, 'x');
+    std::string typed = "1000" + tail + "\n" + "12;" + tail + "\n" + "1 month" + tail + "\n" +
+                        "November" + tail + "\n" + "1997" + tail;
+    e2e::ScratchDir dir;
+    e2e::Result r = e2e::Run({"-s"}, typed, dir.path().string());
+    // One month at 1 %: the payment is 1000 * 1.01 and the single row pays
+    // off the whole amount.
+    EXPECT_EQ(r.out, e2e::kBanner + kThreePrompts + "Start Month : Start Year: " +
+                         "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
+                         "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n" +
+                         kScheduleHeader +
+                         Row("December", "1997", "10.00", "1000.00", "0.00", "10.00"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// --- Destinations that cannot be written ----------------------------------
+
+TEST(HostileDestination, ScheduleIntoMissingFolder) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kLoan);
+    e2e::Result r = e2e::Run({"loan.txt", "-snowhere/out.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\nWARNING - Cannot open \"nowhere/out.txt\" for output.\n" +
+                         kResults);
+    // The schedule asked for was not written anywhere: not a success.
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere"));
+    EXPECT_EQ(dir.Read("loan.txt"), kLoan);
+}
+
+TEST(HostileDestination, ScheduleIntoFullDevice) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kLoan);
+    e2e::Result r = e2e::Run({"loan.txt", "-s/dev/full"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + kResults + "\nERROR! - Cannot write \"/dev/full\".\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("loan.txt"), kLoan);
+}
+
+struct FullScreenCase {
+    std::string name;
+    std::vector<std::string> args;
+    std::string typed;
+    int status;
+    std::string err;
+};
+
+class FullScreen : public testing::TestWithParam<FullScreenCase> {};
+
+// Standard output on a full device.  A run that would have succeeded says
+// so on standard error and fails; a run that failed anyway keeps its own
+// status.  Whatever goes into a named file is still written in full.
+TEST_P(FullScreen, EndsWithStatusAndMessage) {
+    const FullScreenCase& c = GetParam();
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kLoan);
+    e2e::Result r = e2e::Run(c.args, c.typed, dir.path().string(), e2e::Stdout::kDevFull);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.Read("loan.txt"), kLoan);
+}
+
+const std::string kCannotWrite = "homeloan: cannot write standard output\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, FullScreen,
+    testing::Values(FullScreenCase{"Results", {"loan.txt"}, "", 2, kCannotWrite},
+                    FullScreenCase{"ScheduleOnScreen", {"loan.txt", "-s"}, "", 2, kCannotWrite},
+                    // A month count far beyond any screen: the schedule must
+                    // stop at the first failed write, not run for ages.
+                    FullScreenCase{
+                        "EndlessSchedule", {"-s"}, "1000\n12\n1e12\nJan\n2000\n", 2, kCannotWrite},
+                    FullScreenCase{"BadSwitch", {"-x"}, "", 2, ""},
+                    FullScreenCase{"TooFewAmounts", {}, "", 3, ""}),
+    [](const testing::TestParamInfo<FullScreenCase>& info) { return info.param.name; });
+
+TEST(HostileDestination, FullScreenLeavesNamedScheduleWhole) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kLoan);
+    e2e::Result r =
+        e2e::Run({"loan.txt", "-sout.txt"}, "", dir.path().string(), e2e::Stdout::kDevFull);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, kCannotWrite);
+    EXPECT_EQ(dir.Read("out.txt"), e2e::kBanner + kResults.substr(1) + kLoanSchedule);
+}
+
+}  // namespace
