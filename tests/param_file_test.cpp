@@ -15,28 +15,15 @@
 
 #include "e2e.h"
 #include "homeloan.h"
+#include "param_set_helpers.h"
 
 namespace homeloan {
 namespace {
 
 using namespace std::string_literals;
 
-// A parameter set with the given slots set and flagged, the rest clear.
-ParamSet Given(std::initializer_list<std::pair<int, double>> slots) {
-    ParamSet p;
-    for (const auto& [slot, value] : slots) {
-        p.Value[slot] = value;
-        p.Spec[slot] = 1;
-    }
-    return p;
-}
-
-void ExpectSame(const ParamSet& got, const ParamSet& want) {
-    for (int s = 0; s < kSlots; ++s) {
-        EXPECT_EQ(got.Spec[s], want.Spec[s]) << "flag of slot " << s;
-        EXPECT_EQ(got.Value[s], want.Value[s]) << "value of slot " << s;
-    }
-}
+using testing_helpers::ExpectSame;
+using testing_helpers::Given;
 
 // ---------------------------------------------------------------------
 // Prefix compare and month lookup

@@ -13,25 +13,13 @@
 #include <vector>
 
 #include "homeloan.h"
+#include "param_set_helpers.h"
 
 namespace homeloan {
 namespace {
 
-ParamSet Given(std::initializer_list<std::pair<int, double>> slots) {
-    ParamSet p;
-    for (const auto& [slot, value] : slots) {
-        p.Value[slot] = value;
-        p.Spec[slot] = 1;
-    }
-    return p;
-}
-
-void ExpectSame(const ParamSet& got, const ParamSet& want) {
-    for (int s = 0; s < kSlots; ++s) {
-        EXPECT_EQ(got.Spec[s], want.Spec[s]) << "flag of slot " << s;
-        EXPECT_EQ(got.Value[s], want.Value[s]) << "value of slot " << s;
-    }
-}
+using testing_helpers::ExpectSame;
+using testing_helpers::Given;
 
 std::string Rest(std::istream& in) {
     in.clear();

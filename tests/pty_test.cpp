@@ -183,22 +183,8 @@ TEST(Terminal, StartDatePromptsWithSchedule) {
               e2e::kBanner +
                   "Start Month : nov\nStart Year: 1997\n\n"
                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
-                  "Monthly Payment: $88.85 (computed)\n"
-                  "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
-                  std::string(78, '-') +
-                  "\n"
-                  "December   1997        10.00        78.85        921.15           10.00\n"
-                  "January    1998         9.21        79.64        841.51           19.21\n"
-                  "February   1998         8.42        80.43        761.08           27.63\n"
-                  "March      1998         7.61        81.24        679.84           35.24\n"
-                  "April      1998         6.80        82.05        597.79           42.04\n"
-                  "May        1998         5.98        82.87        514.92           48.01\n"
-                  "June       1998         5.15        83.70        431.22           53.16\n"
-                  "July       1998         4.31        84.54        346.68           57.48\n"
-                  "August     1998         3.47        85.38        261.30           60.94\n"
-                  "September  1998         2.61        86.24        175.07           63.56\n"
-                  "October    1998         1.75        87.10         87.97           65.31\n"
-                  "November   1998         0.88        87.97          0.00           66.19\n");
+                  "Monthly Payment: $88.85 (computed)\n" +
+                  e2e::kScheduleHeader + e2e::kOneYearRows);
 }
 
 TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
