@@ -70,9 +70,11 @@ run_target() {
     local target=$1 dir=$2 max_len=$3
     local log=$logs/$target.log
     local status=0
+    # The whole-run target caps the size of files it may write, which would
+    # cut its own log short; through a pipe the log is written by cat.
     "$build/fuzz/$target" "$corpus/$dir" -max_total_time="$seconds" -max_len="$max_len" \
         -dict="$dict" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/$target-" >"$log" 2>&1 || status=$?
+        -artifact_prefix="$artifacts/$target-" 2>&1 | cat >"$log" || status=$?
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     if [ "$status" -eq 0 ]; then
