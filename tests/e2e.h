@@ -133,9 +133,8 @@ inline const std::string kScheduleHeader =
     std::string(78, '-') + "\n";
 
 // The rows for amount 1000 at 12 % over 12 months with the payment computed
-// (88.8487...), starting after November 1997.  Worked out apart from the
-// program in exact decimal arithmetic; the first and last rows are the
-// published example.
+// (88.8487...), starting after November 1997, worked out apart from the
+// program in exact decimal arithmetic.
 inline const std::string kOneYearRows =
     "December   1997        10.00        78.85        921.15           10.00\n"
     "January    1998         9.21        79.64        841.51           19.21\n"
