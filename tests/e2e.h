@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "expected_schedules.h"
+
 namespace e2e {
 
 struct Result {
@@ -126,28 +128,6 @@ inline const std::string kUsage =
     "\t  specified (or incomplete), manual input is required.\n"
     "\t-s<outfile> - Outputs a payment schedule.  If <outfile> is not\n"
     "\t  specified, schedule is output to the screen.\n\n";
-
-// The header every schedule starts with.
-inline const std::string kScheduleHeader =
-    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
-    std::string(78, '-') + "\n";
-
-// The rows for amount 1000 at 12 % over 12 months with the payment computed
-// (88.8487...), starting after November 1997, worked out apart from the
-// program in exact decimal arithmetic.
-inline const std::string kOneYearRows =
-    "December   1997        10.00        78.85        921.15           10.00\n"
-    "January    1998         9.21        79.64        841.51           19.21\n"
-    "February   1998         8.42        80.43        761.08           27.63\n"
-    "March      1998         7.61        81.24        679.84           35.24\n"
-    "April      1998         6.80        82.05        597.79           42.04\n"
-    "May        1998         5.98        82.87        514.92           48.01\n"
-    "June       1998         5.15        83.70        431.22           53.16\n"
-    "July       1998         4.31        84.54        346.68           57.48\n"
-    "August     1998         3.47        85.38        261.30           60.94\n"
-    "September  1998         2.61        86.24        175.07           63.56\n"
-    "October    1998         1.75        87.10         87.97           65.31\n"
-    "November   1998         0.88        87.97          0.00           66.19\n";
 
 // Path of a shipped example file.
 inline std::string Example(const std::string& name) {

@@ -62,17 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "MORTGAGE=1000\nINTEREST=12\nPAYMENT=100\nSTARTMONTH=Nov\nSTARTYEAR=1997\n",
                    "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
                    "Number of Months: 11.00 (computed)\nMonthly Payment: $100.00\n",
-                   "December   1997        10.00        90.00        910.00           10.00\n"
-                   "January    1998         9.10        90.90        819.10           19.10\n"
-                   "February   1998         8.19        91.81        727.29           27.29\n"
-                   "March      1998         7.27        92.73        634.56           34.56\n"
-                   "April      1998         6.35        93.65        540.91           40.91\n"
-                   "May        1998         5.41        94.59        446.32           46.32\n"
-                   "June       1998         4.46        95.54        350.78           50.78\n"
-                   "July       1998         3.51        96.49        254.29           54.29\n"
-                   "August     1998         2.54        97.46        156.83           56.83\n"
-                   "September  1998         1.57        98.43         58.40           58.40\n"
-                   "October    1998         0.58        58.40          0.00           58.98\n"},
+                   e2e::kFinalPaymentRows},
         ScreenCase{"StartInDecember",
                    "MORTGAGE=1000\nINTEREST=12\nMONTHS=3\nSTARTMONTH=December\nSTARTYEAR=1997\n",
                    "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 3.00\n"

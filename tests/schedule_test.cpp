@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "expected_schedules.h"
+
 namespace {
 
 using homeloan::FormatRow;
@@ -22,9 +24,7 @@ using homeloan::PrintSchedule;
 using homeloan::RowCount;
 using homeloan::RunState;
 
-const std::string kHeader =
-    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
-    std::string(78, '-') + "\n";
+const std::string& kHeader = e2e::kScheduleHeader;
 
 std::string Row(int month, double year, double interest, double principal, double debt,
                 double total) {
@@ -200,19 +200,7 @@ TEST_F(Schedule, PaymentEqualToTheDebtIsAnOrdinaryRow) {
 // The last principal, 58.40, is the debt before interest, not 100 - 0.58.
 TEST_F(Schedule, FinalPaymentExample) {
     Set(1000.0, 12.0 / 100.0 / 12.0, 11.0, 100.0, 10.0, 1997.0);
-    EXPECT_EQ(Print(),
-              kHeader +
-                  "December   1997        10.00        90.00        910.00           10.00\n"
-                  "January    1998         9.10        90.90        819.10           19.10\n"
-                  "February   1998         8.19        91.81        727.29           27.29\n"
-                  "March      1998         7.27        92.73        634.56           34.56\n"
-                  "April      1998         6.35        93.65        540.91           40.91\n"
-                  "May        1998         5.41        94.59        446.32           46.32\n"
-                  "June       1998         4.46        95.54        350.78           50.78\n"
-                  "July       1998         3.51        96.49        254.29           54.29\n"
-                  "August     1998         2.54        97.46        156.83           56.83\n"
-                  "September  1998         1.57        98.43         58.40           58.40\n"
-                  "October    1998         0.58        58.40          0.00           58.98\n");
+    EXPECT_EQ(Print(), kHeader + e2e::kFinalPaymentRows);
 }
 
 TEST_F(Schedule, FractionalCountAddsOneRow) {
