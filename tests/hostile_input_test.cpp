@@ -14,8 +14,8 @@
 
 namespace {
 
-// A complete loan: 1000 at 12 % over 12 months, payment computed.  With the
-// start date November 1997 its schedule is the worked example below.
+// A complete loan: 1000 at 12 % over 12 months, payment computed, from
+// November 1997.
 const std::string kLoan =
     "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\nSTARTMONTH=November\nSTARTYEAR=1997\n";
 
@@ -25,37 +25,8 @@ const std::string kResults =
     "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
     "Monthly Payment: $88.85 (computed)\n";
 
-const std::string kScheduleHeader =
-    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
-    std::string(78, '-') + "\n";
-
-// One schedule row, laid out field by field: the month name left-aligned
-// in 10, a blank, the year in 4, then the money columns right-aligned in
-// 10, 10, 10 and 12 with three, three, four and four blanks before them.
-std::string Row(const std::string& month, const std::string& year, const std::string& interest,
-                const std::string& principal, const std::string& debt, const std::string& total) {
-    auto right = [](const std::string& s, std::size_t w) {
-        return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
-    };
-    std::string name = month + std::string(10 - month.size(), ' ');
-    return name + " " + right(year, 4) + "   " + right(interest, 10) + "   " +
-           right(principal, 10) + "    " + right(debt, 10) + "    " + right(total, 12) + "\n";
-}
-
-// The schedule of kLoan, worked out in 60-digit decimal arithmetic.
-const std::string kLoanSchedule = kScheduleHeader +
-                                  Row("December", "1997", "10.00", "78.85", "921.15", "10.00") +
-                                  Row("January", "1998", "9.21", "79.64", "841.51", "19.21") +
-                                  Row("February", "1998", "8.42", "80.43", "761.08", "27.63") +
-                                  Row("March", "1998", "7.61", "81.24", "679.84", "35.24") +
-                                  Row("April", "1998", "6.80", "82.05", "597.79", "42.04") +
-                                  Row("May", "1998", "5.98", "82.87", "514.92", "48.01") +
-                                  Row("June", "1998", "5.15", "83.70", "431.22", "53.16") +
-                                  Row("July", "1998", "4.31", "84.54", "346.68", "57.48") +
-                                  Row("August", "1998", "3.47", "85.38", "261.30", "60.94") +
-                                  Row("September", "1998", "2.61", "86.24", "175.07", "63.56") +
-                                  Row("October", "1998", "1.75", "87.10", "87.97", "65.31") +
-                                  Row("November", "1998", "0.88", "87.97", "0.00", "66.19");
+// The schedule of kLoan, worked out apart from the program.
+const std::string kLoanSchedule = e2e::kScheduleHeader + e2e::kOneYearRows;
 
 constexpr std::size_t kMiB = 1 << 20;
 
@@ -175,11 +146,12 @@ TEST(HostileTyping, MegabyteAnswersAreReadWhole) {
     e2e::Result r = e2e::Run({"-s"}, typed, dir.path().string());
     // One month at 1 %: the payment is 1000 * 1.01 and the single row pays
     // off the whole amount.
-    EXPECT_EQ(r.out, e2e::kBanner + kThreePrompts + "Start Month : Start Year: " +
-                         "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
-                         "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n" +
-                         kScheduleHeader +
-                         Row("December", "1997", "10.00", "1000.00", "0.00", "10.00"));
+    EXPECT_EQ(r.out,
+              e2e::kBanner + kThreePrompts + "Start Month : Start Year: " +
+                  "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
+                  "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n" +
+                  e2e::kScheduleHeader +
+                  "December   1997        10.00      1000.00          0.00           10.00\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }

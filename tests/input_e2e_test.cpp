@@ -26,9 +26,7 @@ const std::string kTooMany = "\nERROR! - Can't compute with more than one parame
 const std::string kAllPrompts =
     "Mortgage Amount: $Annual Interest: Number of Months: Monthly Payment: $";
 
-const std::string kScheduleHeader =
-    "\nDate                Interest    Principal  Remaining Debt  Total Interest\n" +
-    std::string(78, '-') + "\n";
+using e2e::kScheduleHeader;
 
 // Amount 100000 at 7.5 % over 360 months, paid from July 1998 on.  Worked
 // out apart from the program, once in doubles and once to 60 digits; both

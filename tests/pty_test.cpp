@@ -202,10 +202,8 @@ TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
     EXPECT_EQ(t.Screen(), e2e::kBanner +
                               "Start Month : Oc\n\n"
                               "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
-                              "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n"
-                              "\nDate                Interest    Principal  Remaining Debt  "
-                              "Total Interest\n" +
-                              std::string(78, '-') + "\nDecember   " + year +
+                              "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n" +
+                              e2e::kScheduleHeader + "December   " + year +
                               "        10.00      1000.00          0.00           10.00\n");
 }
 

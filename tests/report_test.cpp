@@ -20,7 +20,7 @@ using homeloan::ParamSet;
 using homeloan::PrintResults;
 using homeloan::RunState;
 
-const std::string kBanner = "Homeloan parameter calculation program version 1.10\n\n";
+using e2e::kBanner;
 
 RunState State(int schedule, const std::string& out_file) {
     RunState run;
