@@ -16,10 +16,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build-bench}" && pwd)
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+build=$(bench_build_dir "${1:-}")
 runs=${2:-5}
 homeloan=$build/homeloan
-[[ -x $homeloan ]] || { echo "memory: $homeloan is not built" >&2; exit 1; }
+require_built memory "$homeloan"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,7 +73,6 @@ if setarch -R true 2>/dev/null; then
     method="$method, address randomisation off (setarch -R)"
 fi
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "Flat memory: peak resident set, median of $runs runs, measured with $method"
 declare -A peak

@@ -11,14 +11,14 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build-bench}" && pwd)
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+build=$(bench_build_dir "${1:-}")
 runs=${2:-200}
 homeloan=$build/homeloan
 banner=$build/bench/banner_only
 params=$here/startup.txt
-for program in "$homeloan" "$banner"; do
-    [[ -x $program ]] || { echo "startup: $program is not built" >&2; exit 1; }
-done
+require_built startup "$homeloan" "$banner"
 
 per_round=20
 rounds=$(((runs + per_round - 1) / per_round))

@@ -11,14 +11,14 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../build-bench}" && pwd)
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+build=$(bench_build_dir "${1:-}")
 rounds=${2:-5}
 homeloan=$build/homeloan
 baseline=$build/bench/baseline_schedule
 params=$here/million.txt
-for program in "$homeloan" "$baseline"; do
-    [[ -x $program ]] || { echo "throughput: $program is not built" >&2; exit 1; }
-done
+require_built throughput "$homeloan" "$baseline"
 
 # The baseline takes the loan from its arguments; read them from the same
 # parameter file so that both programs always write the same schedule.
@@ -43,8 +43,6 @@ timed() {
     times=$({ time "$@" </dev/null >/dev/null 2>/dev/null; } 2>&1)
     awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' <<<"$times"
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "Schedule throughput: ${loan[2]} rows to /dev/null, $rounds runs each, alternating"
 echo "  homeloan: $homeloan $params -s"

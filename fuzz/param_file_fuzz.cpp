@@ -10,17 +10,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "homeloan.h"
 #include "param_file.h"
 
 namespace homeloan_fuzz {
 
 namespace {
-
-void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
 
 bool SameParams(const homeloan::ParamSet& a, const homeloan::ParamSet& b) {
     // Bitwise, so that a NaN read from "nan" compares equal to itself.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "number_text.h"
 
 namespace homeloan_fuzz {
@@ -20,11 +21,6 @@ namespace {
 
 // A width beyond the usual room, to see the padding fill a larger buffer.
 constexpr int kLargeWidth = 500;
-
-void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
 
 bool PrintableChar(char c) {
     return c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');

@@ -36,6 +36,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "homeloan.h"
 
 namespace homeloan_fuzz {
@@ -45,11 +46,6 @@ namespace {
 constexpr std::size_t kOutputLimit = 1 << 18;
 constexpr std::size_t kMaxArgs = 16;
 constexpr std::string_view kFileEnd = "~~~\n";
-
-void Check(bool ok) {
-    if (!ok)
-        __builtin_trap();
-}
 
 // An output stream buffer that accepts up to a limit and then refuses, as
 // a full disk or a closed pipe would.
