@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,6 +130,14 @@ inline const std::string kUsage =
     "\t  specified (or incomplete), manual input is required.\n"
     "\t-s<outfile> - Outputs a payment schedule.  If <outfile> is not\n"
     "\t  specified, schedule is output to the screen.\n\n";
+
+// The current local year as the program prints it, for runs whose start
+// date falls back to the clock.
+inline std::string ThisYear() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const std::tm* local = std::localtime(&now);
+    return local != nullptr ? std::to_string(1900 + local->tm_year) : "<no local time>";
+}
 
 // Path of a shipped example file.
 inline std::string Example(const std::string& name) {

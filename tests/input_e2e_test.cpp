@@ -473,10 +473,7 @@ TEST(InputEndToEnd, EmptyAnswerPicksTheAmount) {
 TEST(InputEndToEnd, StartMonthFromFileAndEmptyMonthAnswer) {
     e2e::ScratchDir dir;
     dir.Write("short.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Nov\n");
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm* local = std::localtime(&t);
-    ASSERT_NE(local, nullptr);
-    std::string year = std::to_string(1900 + local->tm_year);
+    const std::string year = e2e::ThisYear();
     e2e::Result r = e2e::Run({"short.txt", "-s"}, "\n1999\n", dir.path().string());
     // One month at 1 %: interest 10.00 and a payment of 1010.00.
     EXPECT_EQ(r.out, e2e::kBanner + "Start Month : \n" +

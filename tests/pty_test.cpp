@@ -190,10 +190,7 @@ TEST(Terminal, StartDatePromptsWithSchedule) {
 TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
     e2e::ScratchDir dir;
     dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Nov\n");
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm* local = std::localtime(&now);
-    ASSERT_NE(local, nullptr);
-    std::string year = std::to_string(1900 + local->tm_year);
+    const std::string year = e2e::ThisYear();
     Terminal t({"-s", "loan.txt"}, dir.path().string());
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.WaitForPrompt("Start Month : ")) << t.Screen();
