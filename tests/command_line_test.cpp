@@ -8,6 +8,7 @@ namespace {
 const std::string kSyntaxError = e2e::kBanner + "\nERROR! - Invalid Syntax\n" + e2e::kUsage;
 
 struct BadSwitchCase {
+    const char* name;
     std::vector<std::string> args;
 };
 
@@ -23,12 +24,14 @@ TEST_P(BadSwitch, PrintsBannerErrorAndUsageWithStatus2) {
 
 // Arguments after the bad switch are never looked at: a missing file or a
 // "-s" that follows it changes nothing.
-INSTANTIATE_TEST_SUITE_P(Switches, BadSwitch,
-                         testing::Values(BadSwitchCase{{"-x"}}, BadSwitchCase{{"-"}},
-                                         BadSwitchCase{{"--s"}},
-                                         BadSwitchCase{{"-x", "no-such-file"}},
-                                         BadSwitchCase{{"-s", "-q", "-s"}},
-                                         BadSwitchCase{{"-X", "-sout.txt"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Switches, BadSwitch,
+    testing::Values(BadSwitchCase{"UnknownLetter", {"-x"}}, BadSwitchCase{"LoneDash", {"-"}},
+                    BadSwitchCase{"DoubleDash", {"--s"}},
+                    BadSwitchCase{"BeforeMissingFile", {"-x", "no-such-file"}},
+                    BadSwitchCase{"BetweenScheduleSwitches", {"-s", "-q", "-s"}},
+                    BadSwitchCase{"BeforeScheduleFile", {"-X", "-sout.txt"}}),
+    [](const testing::TestParamInfo<BadSwitchCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, BadSwitchAfterScheduleCreatesNoFile) {
     e2e::ScratchDir dir;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "number_text.h"
 
 // Counts heap allocations, so that a test can show that printing a number
@@ -78,6 +79,17 @@ TEST_P(Printing, GivesTheText) {
         << "value " << c.value << ", decimals " << c.decimals << ", width " << c.width;
 }
 
+// Value, decimals and width, as in 88_dot_8487_decimals_2_width_10; a width
+// of 0, the usual one, is left out.
+std::string PrintCaseName(const testing::TestParamInfo<PrintCase>& info) {
+    const PrintCase& c = info.param;
+    std::string name = case_names::NumberName(c.value) + "_decimals_" +
+                       case_names::CaseName(std::to_string(c.decimals), 0);
+    if (c.width != 0)
+        name += "_width_" + case_names::CaseName(std::to_string(c.width), 0);
+    return name;
+}
+
 // The rounding table: 15 significant digits first, then half away from zero.
 // A plain correctly rounded conversion gets the first four two-decimal rows
 // and the 2.5 rows with no decimals wrong.
@@ -89,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{9.995, 2, 0, "10.00"}, PrintCase{9.995, 0, 0, "10"},
                     PrintCase{2.5, 2, 0, "2.50"}, PrintCase{2.5, 0, 0, "3"},
                     PrintCase{-2.5, 2, 0, "-2.50"}, PrintCase{-2.5, 0, 0, "-3"},
-                    PrintCase{699.2145119, 2, 0, "699.21"}, PrintCase{699.2145119, 0, 0, "699"}));
+                    PrintCase{699.2145119, 2, 0, "699.21"}, PrintCase{699.2145119, 0, 0, "699"}),
+    PrintCaseName);
 
 // Signs, zero and the words for the values that are not numbers.
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{kInf, 0, 0, "infinity"},
                     PrintCase{std::numeric_limits<double>::quiet_NaN(), 2, 0, "nan"},
                     PrintCase{-std::numeric_limits<double>::quiet_NaN(), 2, 0, "-nan"},
-                    PrintCase{std::numeric_limits<double>::quiet_NaN(), 0, 0, "nan"}));
+                    PrintCase{std::numeric_limits<double>::quiet_NaN(), 0, 0, "nan"}),
+    PrintCaseName);
 
 // Right alignment: padding on the left, and a longer text is never cut.
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{-0.0, 2, 10, "     -0.00"}, PrintCase{kInf, 2, 10, "  infinity"},
                     PrintCase{-kInf, 2, 10, " -infinity"},
                     PrintCase{std::numeric_limits<double>::quiet_NaN(), 2, 10, "       nan"},
-                    PrintCase{1.5, 2, -3, "1.50"}));
+                    PrintCase{1.5, 2, -3, "1.50"}),
+    PrintCaseName);
 
 // Ties hidden below the last binary digit, the big magnitudes where only 15
 // digits are kept, and decimal counts other than two.  Expected texts were
@@ -138,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{1.0 / 3.0, 20, 0, "0.33333333333333300000"},
                     PrintCase{0.1, 20, 0, "0.10000000000000000000"},
                     PrintCase{0.0, 20, 0, "0.00000000000000000000"},
-                    PrintCase{2.5, 25, 0, "2.50000000000000000000"}, PrintCase{2.5, -1, 0, "3"}));
+                    PrintCase{2.5, 25, 0, "2.50000000000000000000"}, PrintCase{2.5, -1, 0, "3"}),
+    PrintCaseName);
 
 TEST(Printing, LargestDoubleKeepsFifteenDigitsThenZeros) {
     std::string expected = std::string("179769313486232").append(309 - 15, '0').append(".00");
@@ -210,6 +226,10 @@ TEST_P(Reading, GivesTheValue) {
         << "text \"" << GetParam().text << "\"";
 }
 
+std::string ReadCaseName(const testing::TestParamInfo<ReadCase>& info) {
+    return case_names::CaseName(info.param.text, info.index);
+}
+
 // The odd inputs people really type or write into a parameter file.
 INSTANTIATE_TEST_SUITE_P(
     StopsWhereTheNumberEnds, Reading,
@@ -219,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"1e2.5", 100.0}, ReadCase{".5", 0.5}, ReadCase{"-.5", -0.5},
                     ReadCase{"5.", 5.0}, ReadCase{"1.2.3", 1.2}, ReadCase{"1 2", 1.0},
                     ReadCase{"+7", 7.0}, ReadCase{"0x10", 0.0}, ReadCase{"0X1p3", 0.0},
-                    ReadCase{"007.50", 7.5}, ReadCase{"1e0000000000000000000000002", 100.0}));
+                    ReadCase{"007.50", 7.5}, ReadCase{"1e0000000000000000000000002", 100.0}),
+    ReadCaseName);
 
 // Texts with no number read as +0 whatever sign came first; a number that
 // is zero keeps its sign.
@@ -229,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(NoNumberIsPlusZero, Reading,
                                          ReadCase{"- 5", 0.0}, ReadCase{"--1", 0.0},
                                          ReadCase{"+-1", 0.0}, ReadCase{"-e5", 0.0},
                                          ReadCase{"-.e5", 0.0}, ReadCase{"-0", -0.0},
-                                         ReadCase{"-0.000e7", -0.0}, ReadCase{"0e999999", 0.0}));
+                                         ReadCase{"-0.000e7", -0.0}, ReadCase{"0e999999", 0.0}),
+                         ReadCaseName);
 
 // Exactly six white-space characters are skipped; anything else stops.
 INSTANTIATE_TEST_SUITE_P(LeadingSpace, Reading,
@@ -238,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(LeadingSpace, Reading,
                                          ReadCase{"\xa0"
                                                   "3",
                                                   0.0},
-                                         ReadCase{"_3", 0.0}));
+                                         ReadCase{"_3", 0.0}),
+                         ReadCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     WordsAndRange, Reading,
@@ -253,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"1.7976931348623159e308", kInf},
                     ReadCase{"2.2250738585072014e-308", std::numeric_limits<double>::min()},
                     ReadCase{"2.2250738585072011e-308", 0.0}, ReadCase{"1e-308", 0.0},
-                    ReadCase{"-1e-310", -0.0}, ReadCase{"1e-99999999999999999999", 0.0}));
+                    ReadCase{"-1e-310", -0.0}, ReadCase{"1e-99999999999999999999", 0.0}),
+    ReadCaseName);
 
 // Digits past the twentieth are dropped, never rounded.  The long texts lie
 // just above the midpoint between two doubles, but their first twenty
@@ -269,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"0.00000000000000000000000000123456789012345683809",
                              1.2345678901234567e-27},
                     ReadCase{std::string("0.").append(500, '0').append("1e520"), 1e19},
-                    ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}));
+                    ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}),
+    ReadCaseName);
 
 // ---------------------------------------------- the header's own examples
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "case_names.h"
 #include "e2e.h"
 #include "homeloan.h"
 #include "param_set_helpers.h"
@@ -77,7 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
                     MonthCase{"sep", 12, 8}, MonthCase{"SEPT", 12, 8}, MonthCase{"Septober", 12, 8},
                     MonthCase{"dec", 12, 11}, MonthCase{"Dec", 11, -1}, MonthCase{"Nov", 11, 10},
                     MonthCase{"", 12, -1}, MonthCase{" jan", 12, -1}, MonthCase{"$jan", 12, -1},
-                    MonthCase{"10", 12, -1}, MonthCase{"j\xe4n", 12, -1}));
+                    MonthCase{"10", 12, -1}, MonthCase{"j\xe4n", 12, -1}),
+    // The calendar has 12 names; only a shorter list is worth a mention.
+    [](const testing::TestParamInfo<MonthCase>& info) {
+        std::string name = case_names::CaseName(info.param.text, info.index);
+        if (info.param.count != 12)
+            name += "_in_" + std::to_string(info.param.count) + "_names";
+        return name;
+    });
 
 // ---------------------------------------------------------------------
 // Calendar defaults

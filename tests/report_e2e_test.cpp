@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "e2e.h"
 
 namespace {
@@ -227,7 +228,14 @@ INSTANTIATE_TEST_SUITE_P(Destinations, NeverPaidOff,
                          testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-s"},
                                          std::vector<std::string>{"-skeep.txt"},
                                          std::vector<std::string>{"-sout.txt"},
-                                         std::vector<std::string>{"-sno-such-folder/out.txt"}));
+                                         std::vector<std::string>{"-sno-such-folder/out.txt"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
+                             std::string args;
+                             for (const std::string& arg : info.param)
+                                 args += (args.empty() ? "" : " ") + arg;
+                             return args.empty() ? std::string("NoSwitch")
+                                                 : case_names::CaseName(args, info.index);
+                         });
 
 // ---- Failures of the output ---------------------------------------------------
 

@@ -118,6 +118,11 @@ struct MarkCase {
 
 class ResultLines : public testing::TestWithParam<MarkCase> {};
 
+std::string MarkCaseName(const testing::TestParamInfo<MarkCase>& info) {
+    const char* slots[] = {"Amount", "Interest", "Months", "Payment"};
+    return std::string(slots[info.param.computed]) + "Computed";
+}
+
 // The computed amount, whichever it is, carries the mark.
 TEST_P(ResultLines, MarkTheComputedAmount) {
     std::ostringstream screen;
@@ -139,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "Number of Months: 360.00 (computed)\nMonthly Payment: $699.21\n"},
                     MarkCase{3,
                              "\nMortgage Amount: $100000.00\nAnnual Interest: 7.50\n"
-                             "Number of Months: 360.00\nMonthly Payment: $699.21 (computed)\n"}));
+                             "Number of Months: 360.00\nMonthly Payment: $699.21 (computed)\n"}),
+    MarkCaseName);
 
 // Ties round away from zero after 15 significant digits, and large
 // amounts are never grouped.

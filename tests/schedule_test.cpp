@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "expected_schedules.h"
 
 namespace {
@@ -110,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{-std::numeric_limits<double>::infinity(), 0}, CountCase{1e-300, 1},
                     CountCase{0.5, 1}, CountCase{1.0, 1}, CountCase{12.0, 12}, CountCase{12.5, 13},
                     CountCase{360.0, 360}, CountCase{std::nextafter(360.0, 400.0), 361},
-                    CountCase{361.0, 361}, CountCase{4503599627370496.0, 4503599627370496ull}));
+                    CountCase{361.0, 361}, CountCase{4503599627370496.0, 4503599627370496ull}),
+    [](const testing::TestParamInfo<CountCase>& info) {
+        return "n_" + case_names::NumberName(info.param.n);
+    });
 
 TEST(RowCountTable, HugeCountsDoNotWrapAround) {
     EXPECT_GE(RowCount(1e30), std::uint64_t{1} << 63);
