@@ -6,7 +6,9 @@
 // than one amount missing, 4 no solution.
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "homeloan.h"
@@ -45,20 +47,22 @@ void ParseCommandLine(int argc, const char* const argv[], RunState& run) {
     }
 }
 
-// A run whose result never reached the screen did not succeed.
+// A run whose result never reached the screen did not succeed.  The user
+// is told on every path, since nothing else will show; a run that failed
+// for its own reason keeps the status that says why.
 int CheckScreen(int status, std::ostream& out, std::ostream& err) {
     out.flush();
-    if (!out && status == 0) {
+    if (!out) {
         err << "homeloan: cannot write standard output\n";
-        return 2;
+        err.flush();
+        if (status == 0)
+            return 2;
     }
     return status;
 }
 
-}  // namespace
-
-int Run(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostream& err,
-        const std::tm& now) {
+int RunPhases(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostream& err,
+              const std::tm& now) {
     ParamSet params;
     RunState run;
     Initialise(params);
@@ -98,17 +102,45 @@ int Run(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostrea
     return CheckScreen(status, out, err);
 }
 
+}  // namespace
+
+int Run(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostream& err,
+        const std::tm& now) {
+    // Nothing the program keeps grows with its input, but the library may
+    // still fail to allocate (or a stream buffer throw); end with a message
+    // and a status instead of an abort, keeping what was already printed.
+    try {
+        return RunPhases(argc, argv, in, out, err, now);
+    } catch (const std::exception& e) {
+        return Abandon(e, out, err);
+    }
+}
+
+int Abandon(const std::exception& e, std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+        err << "homeloan: out of memory\n";
+    else
+        err << "homeloan: " << e.what() << '\n';
+    err.flush();
+    return 2;
+}
+
 }  // namespace homeloan
 
 #ifndef HOMELOAN_NO_MAIN
 int main(int argc, char* argv[]) {
-    // The program never mixes C and C++ streams, so they need not be in
-    // step; unsynced streams buffer the schedule properly.
-    std::ios::sync_with_stdio(false);
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm now{};
-    if (const std::tm* local = std::localtime(&t))
-        now = *local;
-    return homeloan::Run(argc, argv, std::cin, std::cout, std::cerr, now);
+    try {
+        // The program never mixes C and C++ streams, so they need not be in
+        // step; unsynced streams buffer the schedule properly.
+        std::ios::sync_with_stdio(false);
+        std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+        std::tm now{};
+        if (const std::tm* local = std::localtime(&t))
+            now = *local;
+        return homeloan::Run(argc, argv, std::cin, std::cout, std::cerr, now);
+    } catch (const std::exception& e) {
+        return homeloan::Abandon(e, std::cout, std::cerr);
+    }
 }
 #endif

@@ -7,6 +7,7 @@
 #define HOMELOAN_HOMELOAN_H
 
 #include <ctime>
+#include <exception>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -116,6 +117,10 @@ inline void SetCalendarDefaults(ParamSet& params, const std::tm& local) {
 // HOMELOAN_NO_MAIN is defined (for the fuzzer).
 int Run(int argc, char* argv[], std::istream& in, std::ostream& out, std::ostream& err,
         const std::tm& now);
+
+// Ends a run that an exception cut short (memory ran out, say): flushes
+// what was printed, names the cause on `err` and returns status 2.
+int Abandon(const std::exception& e, std::ostream& out, std::ostream& err);
 
 }  // namespace homeloan
 

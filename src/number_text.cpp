@@ -17,102 +17,156 @@ bool IsBlank(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// True when text[i..] starts with word, ignoring ASCII case.
-bool StartsWithWord(std::string_view text, std::size_t i, std::string_view word) {
-    if (text.size() - i < word.size())
-        return false;
-    for (std::size_t k = 0; k < word.size(); ++k) {
-        char c = text[i + k];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[k])
-            return false;
-    }
-    return true;
+// Far beyond any exponent a double can use, yet small enough that the sum
+// of two of them cannot overflow.  Text long enough to reach it (2^62
+// characters) cannot be written.
+constexpr std::int64_t kExponentCap = std::int64_t{1} << 62;
+
+void StepExponent(std::int64_t& exponent, int by) {
+    if (exponent > -kExponentCap && exponent < kExponentCap)
+        exponent += by;
 }
 
 }  // namespace
 
-double ReadDecimal(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (StartsWithWord(text, i, "inf")) {
-        double inf = std::numeric_limits<double>::infinity();
-        return negative ? -inf : inf;
-    }
-    if (StartsWithWord(text, i, "nan")) {
-        double nan = std::numeric_limits<double>::quiet_NaN();
-        return negative ? -nan : nan;
-    }
-
-    // Keep at most 20 significant digits; the rest only move the exponent.
-    char digits[20];
-    int kept = 0;
-    long exponent = 0;
-    bool any_digit = false;
-    for (; i < n && IsDigit(text[i]); ++i) {
-        any_digit = true;
-        if (kept == 0 && text[i] == '0')
-            continue;
-        if (kept < 20)
-            digits[kept++] = text[i];
-        else
-            ++exponent;
-    }
-    if (i < n && text[i] == '.') {
-        std::size_t j = i + 1;
-        for (; j < n && IsDigit(text[j]); ++j) {
-            any_digit = true;
-            if (kept == 0 && text[j] == '0') {
-                --exponent;
-            } else if (kept < 20) {
-                digits[kept++] = text[j];
-                --exponent;
-            }
+bool ScanDecimal(DecimalScanner& s, char c) {
+    using State = DecimalScanner::State;
+    switch (s.state) {
+    case State::kBlanks:
+        if (IsBlank(c))
+            return true;
+        if (c == '+' || c == '-') {
+            s.negative = c == '-';
+            s.state = State::kSign;
+            return true;
         }
-        if (any_digit)
-            i = j;
+        [[fallthrough]];
+    case State::kSign:
+        if (c == 'i' || c == 'I' || c == 'n' || c == 'N') {
+            s.word = c == 'i' || c == 'I' ? "inf" : "nan";
+            s.word_matched = 1;
+            s.state = State::kWord;
+            return true;
+        }
+        if (c == '.') {
+            s.state = State::kPointFirst;
+            return true;
+        }
+        if (!IsDigit(c))
+            break;
+        s.state = State::kWhole;
+        [[fallthrough]];
+    case State::kWhole:
+        if (IsDigit(c)) {
+            s.any_digit = true;
+            if (s.kept == 0 && c == '0')
+                return true;
+            if (s.kept < DecimalScanner::kKeptDigits)
+                s.digits[s.kept++] = c;
+            else
+                StepExponent(s.exponent, 1);
+            return true;
+        }
+        if (c == '.') {
+            s.state = State::kFraction;
+            return true;
+        }
+        if (c == 'e' || c == 'E') {
+            s.state = State::kExponentMark;
+            return true;
+        }
+        break;
+    case State::kPointFirst:
+        // A lone point is no number; a digit must follow it.
+        if (!IsDigit(c))
+            break;
+        s.state = State::kFraction;
+        [[fallthrough]];
+    case State::kFraction:
+        if (IsDigit(c)) {
+            s.any_digit = true;
+            if (s.kept == 0 && c == '0') {
+                StepExponent(s.exponent, -1);
+            } else if (s.kept < DecimalScanner::kKeptDigits) {
+                s.digits[s.kept++] = c;
+                StepExponent(s.exponent, -1);
+            }
+            return true;
+        }
+        if (c == 'e' || c == 'E') {
+            s.state = State::kExponentMark;
+            return true;
+        }
+        break;
+    case State::kExponentMark:
+        if (c == '+' || c == '-') {
+            s.exponent_negative = c == '-';
+            s.state = State::kExponentSign;
+            return true;
+        }
+        [[fallthrough]];
+    case State::kExponentSign:
+        if (!IsDigit(c))
+            break;  // "1e" and "2e+" end before the e
+        s.state = State::kExponent;
+        [[fallthrough]];
+    case State::kExponent:
+        if (IsDigit(c)) {
+            s.exponent_digits = true;
+            // Saturate rather than wrap: past the cap the result is an
+            // infinity or a zero whatever the remaining digits say.
+            if (s.written_exponent < kExponentCap / 10)
+                s.written_exponent = s.written_exponent * 10 + (c - '0');
+            else
+                s.written_exponent = kExponentCap;
+            return true;
+        }
+        break;
+    case State::kWord: {
+        char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != s.word[s.word_matched])
+            break;
+        if (++s.word_matched == 3) {
+            s.special = true;
+            s.state = State::kDone;
+            return false;
+        }
+        return true;
     }
-    if (!any_digit)
+    case State::kDone:
+        return false;
+    }
+    s.state = State::kDone;
+    return false;
+}
+
+double FinishDecimal(const DecimalScanner& s) {
+    if (s.special) {
+        double v = s.word[0] == 'i' ? std::numeric_limits<double>::infinity()
+                                    : std::numeric_limits<double>::quiet_NaN();
+        return s.negative ? -v : v;
+    }
+    if (!s.any_digit)
         return 0.0;  // no number, whatever sign came before
 
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        bool exp_negative = false;
-        if (j < n && (text[j] == '+' || text[j] == '-')) {
-            exp_negative = text[j] == '-';
-            ++j;
-        }
-        if (j < n && IsDigit(text[j])) {
-            long e = 0;
-            for (; j < n && IsDigit(text[j]); ++j)
-                if (e < 100000000)  // far beyond any double; stops overflow
-                    e = e * 10 + (text[j] - '0');
-            exponent += exp_negative ? -e : e;
-        }
-    }
+    std::int64_t exponent = s.exponent;
+    if (s.exponent_digits)
+        exponent += s.exponent_negative ? -s.written_exponent : s.written_exponent;
 
-    double zero = negative ? -0.0 : 0.0;
-    if (kept == 0)
+    double zero = s.negative ? -0.0 : 0.0;
+    if (s.kept == 0)
         return zero;
     // digits * 10^exponent lies in [10^magnitude, 10^(magnitude+1)).
-    long magnitude = exponent + kept - 1;
+    std::int64_t magnitude = exponent + s.kept - 1;
     if (magnitude > 400)
-        return negative ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
+        return s.negative ? -std::numeric_limits<double>::infinity()
+                          : std::numeric_limits<double>::infinity();
     if (magnitude < -400)
         return zero;
 
-    char buf[40];
-    std::memcpy(buf, digits, static_cast<std::size_t>(kept));
-    char* end = buf + kept;
+    char buf[48];
+    std::memcpy(buf, s.digits, static_cast<std::size_t>(s.kept));
+    char* end = buf + s.kept;
     *end++ = 'e';
     end = std::to_chars(end, buf + sizeof buf, exponent).ptr;
     double value = 0.0;
@@ -121,7 +175,15 @@ double ReadDecimal(std::string_view text) {
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     if (value < std::numeric_limits<double>::min())
         value = 0.0;  // subnormals read as zero
-    return negative ? -value : value;
+    return s.negative ? -value : value;
+}
+
+double ReadDecimal(std::string_view text) {
+    DecimalScanner scanner;
+    for (char c : text)
+        if (!ScanDecimal(scanner, c))
+            break;
+    return FinishDecimal(scanner);
 }
 
 namespace {

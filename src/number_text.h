@@ -18,6 +18,9 @@
 //   "1e-310"     -> 0 (below the smallest normal double)
 //   "123456789012345678909" -> 123456789012345678900 (21st digit dropped)
 //
+// The exponent is counted exactly however long the text: "0." followed by
+// 99,999,999 zeros and "1e1000000005" is 10^900000005, so infinity.
+//
 // FormatDecimal(out, value, decimals, width) writes value with exactly
 // `decimals` decimals, right-aligned in `width` characters (never cut).
 // The magnitude is first rounded to 15 significant digits (as "%.14e"
@@ -39,12 +42,51 @@
 #define HOMELOAN_NUMBER_TEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace homeloan {
 
 double ReadDecimal(std::string_view text);
+
+// The same reading, one character at a time, for text that need not be
+// held whole: a value at the start of a line of any length.  Feed
+// characters while ScanDecimal returns true; false means the number has
+// ended and later characters cannot change it.  FinishDecimal then gives
+// what ReadDecimal would give for the text fed so far, followed by
+// anything at all.  The state is a few dozen bytes, however long the text.
+struct DecimalScanner {
+    static constexpr int kKeptDigits = 20;
+    enum class State {
+        kBlanks,        // leading white space
+        kSign,          // after a sign
+        kWord,          // inside "inf" or "nan"
+        kPointFirst,    // a point with no digit before it
+        kWhole,         // digits before the point
+        kFraction,      // digits after the point
+        kExponentMark,  // just after the e
+        kExponentSign,  // just after the e and its sign
+        kExponent,      // exponent digits
+        kDone,
+    };
+    State state = State::kBlanks;
+    bool negative = false;
+    bool any_digit = false;
+    bool special = false;  // "inf" or "nan" was read
+    const char* word = "";
+    int word_matched = 0;
+    char digits[kKeptDigits] = {};
+    int kept = 0;
+    // Power of ten of the last kept digit, from the digits' positions.
+    std::int64_t exponent = 0;
+    bool exponent_negative = false;
+    bool exponent_digits = false;
+    std::int64_t written_exponent = 0;  // the exponent after the e, saturated
+};
+
+bool ScanDecimal(DecimalScanner& scanner, char c);
+double FinishDecimal(const DecimalScanner& scanner);
 
 // The most decimals FormatDecimal accepts; more are treated as this many.
 inline constexpr int kMaxDecimals = 20;

@@ -8,81 +8,190 @@
 
 namespace homeloan {
 
-bool JudgeLine(std::string_view line, bool terminated, ParamSet& params) {
-    if (line.empty() && terminated)
-        return true;  // an empty line
-    // Like any C text routine, everything after a NUL byte is unseen.
-    std::string_view text = line.substr(0, line.find('\0'));
-
-    int slot = -1;
-    for (int k = 0; k < kSlots; ++k) {
-        if (PrefixEqualNoCase(text, Key[k], std::strlen(Key[k]))) {
-            slot = k;
-            break;
-        }
-    }
-    if (slot >= 0) {
-        std::size_t eq = text.find('=');
-        if (eq != std::string_view::npos && params.Spec[slot] == 0) {
-            std::size_t p = eq + 1;
-            while (p < text.size() && (text[p] == ' ' || text[p] == '$'))
-                ++p;
-            std::string_view value = text.substr(p);
-            if (slot == kStartMonth) {
-                int month = MonthLookup(value, 12);
-                if (month < 0)
-                    return false;
-                params.Value[kStartMonth] = month;
-            } else {
-                params.Value[slot] = ReadDecimal(value);
-            }
-            params.Spec[slot] = 1;
-            return true;
-        }
-    }
-    return !line.empty() && line[0] == ';';
-}
-
 namespace {
 
-// Judges a line that ended with a line feed, dropping the CR of a CR-LF.
-void JudgeTerminated(LineReader& reader, std::string_view line, ParamSet& params) {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    if (!JudgeLine(line, true, params))
-        reader.bad = true;
+using Line = LineReader::Line;
+
+constexpr unsigned kAllKeywords = (1U << kSlots) - 1;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void Reject(LineReader& r) {
+    r.bad = true;
+    r.line = Line::kRest;
+}
+
+void Commit(LineReader& r, double value, ParamSet& params) {
+    params.Value[r.slot] = value;
+    params.Spec[r.slot] = 1;
+    r.line = Line::kRest;
+}
+
+// Takes one character of a line, never its line feed.  A NUL ends all the
+// line says, as it would for any C text routine, so it settles the verdict
+// just as the end of the line does; the bytes after it are unseen.
+void LineChar(LineReader& r, char c, ParamSet& params) {
+    switch (r.line) {
+    case Line::kStart:
+        if (c == ';') {
+            r.line = Line::kRest;  // a comment
+            return;
+        }
+        r.candidates = kAllKeywords;
+        r.matched = 0;
+        r.line = Line::kKeyword;
+        LineChar(r, c, params);
+        return;
+    case Line::kKeyword: {
+        if (c == '\0') {
+            Reject(r);
+            return;
+        }
+        // No keyword is the start of another, so at most one can match.
+        const char u = Upper(c);
+        for (int k = 0; k < kSlots; ++k) {
+            const unsigned bit = 1U << k;
+            if ((r.candidates & bit) != 0 && Key[k][r.matched] != u)
+                r.candidates &= ~bit;
+        }
+        ++r.matched;
+        if (r.candidates == 0) {
+            Reject(r);
+            return;
+        }
+        for (int k = 0; k < kSlots; ++k) {
+            if ((r.candidates & (1U << k)) != 0 && Key[k][r.matched] == '\0') {
+                r.slot = k;
+                // A keyword given twice is bad whatever follows it.
+                if (params.Spec[k] != 0)
+                    Reject(r);
+                else
+                    r.line = Line::kFindEqual;
+            }
+        }
+        return;
+    }
+    case Line::kFindEqual:
+        if (c == '\0')
+            Reject(r);
+        else if (c == '=')
+            r.line = Line::kSkip;
+        return;
+    case Line::kSkip:
+        if (c == ' ' || c == '$')
+            return;
+        if (r.slot == kStartMonth) {
+            r.month_len = 0;
+            r.line = Line::kMonth;
+        } else {
+            r.number = DecimalScanner{};
+            r.line = Line::kNumber;
+        }
+        LineChar(r, c, params);
+        return;
+    case Line::kMonth: {
+        // Three letters decide the month; fewer match no name.
+        if (c == '\0') {
+            Reject(r);
+            return;
+        }
+        r.month[r.month_len++] = c;
+        if (r.month_len < 3)
+            return;
+        const int month = MonthLookup(std::string_view(r.month, 3), 12);
+        if (month < 0)
+            Reject(r);
+        else
+            Commit(r, month, params);
+        return;
+    }
+    case Line::kNumber:
+        if (c == '\0' || !ScanDecimal(r.number, c))
+            Commit(r, FinishDecimal(r.number), params);
+        return;
+    case Line::kRest:
+        return;
+    }
+}
+
+// Ends a line: its end settles the verdict as a NUL would.  An empty
+// line, and the nothing after a file's last line feed, are fine.
+void LineEnd(LineReader& r, ParamSet& params) {
+    if (r.line != Line::kStart)
+        LineChar(r, '\0', params);
+    r.line = Line::kStart;
 }
 
 }  // namespace
 
+bool JudgeLine(std::string_view line, bool terminated, ParamSet& params) {
+    if (line.empty())
+        return terminated;
+    LineReader r;
+    for (char c : line) {
+        LineChar(r, c, params);
+        if (r.line == Line::kRest)
+            break;  // the verdict stands
+    }
+    LineEnd(r, params);
+    return !r.bad;
+}
+
 void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
-    while (!reader.bad && !bytes.empty()) {
-        std::size_t lf = bytes.find('\n');
-        if (lf == std::string_view::npos) {
-            reader.pending.append(bytes);
-            return;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && !reader.bad) {
+        if (reader.line == Line::kRest) {
+            // Nothing more of this line matters but where it ends.
+            reader.held_cr = false;
+            reader.held_ctrl_z = false;
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            if (lf == nullptr)
+                return;
+            p = static_cast<const char*>(lf) + 1;
+            LineEnd(reader, params);
+            continue;
         }
-        if (reader.pending.empty()) {
-            JudgeTerminated(reader, bytes.substr(0, lf), params);
-        } else {
-            reader.pending.append(bytes.substr(0, lf));
-            JudgeTerminated(reader, reader.pending, params);
-            reader.pending.clear();
+        const char c = *p++;
+        if (reader.held_ctrl_z) {
+            // More follows, so the Ctrl-Z was not the last byte.
+            reader.held_ctrl_z = false;
+            LineChar(reader, '\x1a', params);
+            if (reader.bad)
+                break;
         }
-        bytes.remove_prefix(lf + 1);
+        if (reader.held_cr) {
+            reader.held_cr = false;
+            if (c == '\n') {
+                LineEnd(reader, params);
+                continue;
+            }
+            LineChar(reader, '\r', params);
+            if (reader.bad)
+                break;
+        }
+        if (c == '\n')
+            LineEnd(reader, params);
+        else if (c == '\r')
+            reader.held_cr = true;
+        else if (c == '\x1a')
+            reader.held_ctrl_z = true;
+        else
+            LineChar(reader, c, params);
     }
 }
 
 void FinishBytes(LineReader& reader, ParamSet& params) {
-    if (reader.bad)
-        return;
-    std::string& last = reader.pending;
-    if (!last.empty() && last.back() == '\x1a')
-        last.pop_back();
-    // A last line without a line feed counts like any other.
-    if (!last.empty() && !JudgeLine(last, false, params))
-        reader.bad = true;
-    last.clear();
+    if (!reader.bad) {
+        // A CR at the very end has no line feed after it, so it stays; a
+        // Ctrl-Z there is the end-of-file mark and is dropped.
+        if (reader.held_cr)
+            LineChar(reader, '\r', params);
+        LineEnd(reader, params);
+    }
+    reader.held_cr = false;
+    reader.held_ctrl_z = false;
+    reader.line = Line::kStart;
 }
 
 bool ReadParamBytes(std::string_view bytes, ParamSet& params) {

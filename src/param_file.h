@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "homeloan.h"
+#include "number_text.h"
 
 namespace homeloan {
 
@@ -16,12 +17,34 @@ namespace homeloan {
 // flag.  Returns false for a bad line.
 bool JudgeLine(std::string_view line, bool terminated, ParamSet& params);
 
-// Splits a byte stream into lines as a text stream would: a CR-LF pair
-// ends a line like a lone LF, a lone CR stays, and a Ctrl-Z that is the
-// very last byte is dropped.  Lines of any length are judged whole.
+// Splits a byte stream into lines as a text stream would (a CR-LF pair ends
+// a line like a lone LF, a lone CR stays, and a Ctrl-Z that is the very
+// last byte is dropped) and judges each line as its bytes arrive.  Lines
+// of any length are judged whole, yet nothing of them is kept but the few
+// bytes that can still change the verdict: the start of the keyword, the
+// first letters of a month name, the number at the start of a value.  So
+// reading takes the same small memory for a line of any length, and a line
+// that can no longer become a good one stops the reading at once.
 struct LineReader {
-    std::string pending;  // the start of a line whose end has not come yet
-    bool bad = false;     // a bad line was seen; nothing more is judged
+    enum class Line {
+        kStart,      // nothing of the line yet
+        kKeyword,    // inside what may still become a keyword
+        kFindEqual,  // after the keyword, looking for the "="
+        kSkip,       // after the "=", passing blanks and "$" signs
+        kMonth,      // gathering the first letters of a month name
+        kNumber,     // reading the number of the value
+        kRest,       // the verdict stands; waiting for the line's end
+    };
+    Line line = Line::kStart;
+    unsigned candidates = 0;  // keywords the line can still begin with, a bit each
+    int matched = 0;          // characters of the keyword seen
+    int slot = -1;
+    char month[3] = {};
+    int month_len = 0;
+    DecimalScanner number;
+    bool held_cr = false;      // a CR that may be the start of a CR-LF pair
+    bool held_ctrl_z = false;  // a Ctrl-Z that may be the last byte
+    bool bad = false;          // a bad line was seen; nothing more is judged
 };
 
 void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params);

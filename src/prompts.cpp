@@ -4,21 +4,66 @@
 
 namespace homeloan {
 
-bool ReadAnswer(std::istream& in, std::string& answer) {
-    answer.clear();
-    if (!in.good())
-        return false;
-    std::getline(in, answer);
-    if (in.fail())
-        return false;  // nothing at all was left to read
-    // getline stops at end of input without setting eof only when it found
-    // a line feed; only then can a CR before it belong to a CR-LF pair.
-    if (!in.eof() && !answer.empty() && answer.back() == '\r')
-        answer.pop_back();
-    return true;
+namespace {
+
+void Take(Answer& answer, DecimalScanner& scanner, bool& scanning, char c) {
+    if (answer.length < 3)
+        answer.head[answer.length] = c;
+    if (answer.length < static_cast<std::size_t>(-1))
+        ++answer.length;
+    if (scanning)
+        scanning = ScanDecimal(scanner, c);
 }
 
-void Ask(std::istream& in, std::ostream& out, const char* prompt, std::string& answer) {
+}  // namespace
+
+bool ReadAnswer(std::istream& in, Answer& answer) {
+    answer = Answer{};
+    // Once the input has ended it stays ended: a terminal would otherwise
+    // wait for more after the user's end-of-file key.
+    std::streambuf* buf = in.good() ? in.rdbuf() : nullptr;
+    if (buf == nullptr)
+        return false;
+    DecimalScanner scanner;
+    bool scanning = true;
+    // A CR or a Ctrl-Z waits for the next byte, which tells whether it
+    // ends a line (CR-LF) or the input (a Ctrl-Z last) or is a character.
+    bool held_cr = false;
+    bool held_ctrl_z = false;
+    for (;;) {
+        const std::streambuf::int_type next = buf->sbumpc();
+        if (std::streambuf::traits_type::eq_int_type(next, std::streambuf::traits_type::eof())) {
+            in.setstate(std::ios::eofbit);
+            if (held_cr)
+                Take(answer, scanner, scanning, '\r');
+            break;
+        }
+        const char c = std::streambuf::traits_type::to_char_type(next);
+        if (held_ctrl_z) {
+            held_ctrl_z = false;
+            Take(answer, scanner, scanning, '\x1a');
+        }
+        if (held_cr) {
+            held_cr = false;
+            if (c == '\n')
+                break;
+            Take(answer, scanner, scanning, '\r');
+        }
+        if (c == '\n')
+            break;
+        if (c == '\r')
+            held_cr = true;
+        else if (c == '\x1a')
+            held_ctrl_z = true;
+        else
+            Take(answer, scanner, scanning, c);
+    }
+    answer.number = FinishDecimal(scanner);
+    // Only end of input with nothing read is no answer at all.
+    return !in.eof() || answer.length > 0;
+}
+
+void Ask(std::istream& in, std::ostream& out, const char* prompt, Answer& answer) {
     out << prompt;
     out.flush();
     ReadAnswer(in, answer);
@@ -29,15 +74,16 @@ int CompleteAmounts(ParamSet& params, std::istream& in, std::ostream& out) {
     for (int slot = 0; slot < kAmountSlots; ++slot)
         known += params.Spec[slot] != 0;
 
-    std::string answer;
+    Answer answer;
     for (int slot = 0; slot < kAmountSlots && known < 3; ++slot) {
         if (params.Spec[slot] != 0)
             continue;
         Ask(in, out, Prompt[slot], answer);
         // An empty answer is how the user picks the amount to compute.
-        if (answer.empty() || answer[0] == '\0' || answer[0] == '\n' || answer[0] == '\r')
+        const char first = answer.First();
+        if (first == '\0' || first == '\n' || first == '\r')
             continue;
-        params.Value[slot] = ReadDecimal(answer);
+        params.Value[slot] = answer.number;
         params.Spec[slot] = 1;
         ++known;
     }
@@ -58,15 +104,15 @@ bool StartDateWanted(const ParamSet& params, const RunState& run) {
 }
 
 void AskStartDate(ParamSet& params, std::istream& in, std::ostream& out) {
-    std::string answer;
+    Answer answer;
     Ask(in, out, Prompt[kStartMonth], answer);
-    int month = MonthLookup(answer, 12);
+    int month = MonthLookup(answer.Head(), 12);
     if (month < 0)
         return;  // the start date stays as it was
     params.Value[kStartMonth] = month;
     Ask(in, out, Prompt[kStartYear], answer);
-    if (!answer.empty() && answer[0] != '\0')
-        params.Value[kStartYear] = ReadDecimal(answer);
+    if (answer.First() != '\0')
+        params.Value[kStartYear] = answer.number;
 }
 
 }  // namespace homeloan

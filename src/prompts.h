@@ -2,22 +2,38 @@
 #ifndef HOMELOAN_PROMPTS_H
 #define HOMELOAN_PROMPTS_H
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
-#include <string>
+#include <string_view>
 
 #include "homeloan.h"
 
 namespace homeloan {
 
+// What the dialogue needs of one typed answer: whether it is empty, its
+// first letters for a month name and the number it starts with.  These few
+// bytes are all that is kept, so an answer of any length, even one that
+// never ends, reads in the same small memory.
+struct Answer {
+    std::size_t length = 0;  // characters, saturating
+    char head[3] = {};       // the first three characters
+    double number = 0.0;     // what decimal reading takes from the answer
+
+    // The first character, or NUL for an empty answer.
+    char First() const { return length > 0 ? head[0] : '\0'; }
+    std::string_view Head() const { return {head, length < 3 ? length : 3}; }
+};
+
 // Reads one typed answer of any length.  A line feed or a CR-LF pair ends
-// it and is removed; a lone CR stays.  Returns false at end of input, when
-// the answer is empty.
-bool ReadAnswer(std::istream& in, std::string& answer);
+// it and is removed; a lone CR stays.  Standard input is a text stream like
+// the parameter file, so a Ctrl-Z that is its very last byte is dropped.
+// Returns false at end of input, when the answer is empty.
+bool ReadAnswer(std::istream& in, Answer& answer);
 
 // Prints the prompt, flushes so that it shows before the program waits,
 // and reads the answer.
-void Ask(std::istream& in, std::ostream& out, const char* prompt, std::string& answer);
+void Ask(std::istream& in, std::ostream& out, const char* prompt, Answer& answer);
 
 // Asks for missing amounts until three are known.  With all four given it
 // warns and makes the payment the one to compute.  Returns the exit status:

@@ -191,13 +191,15 @@ struct FullScreenCase {
 
 class FullScreen : public testing::TestWithParam<FullScreenCase> {};
 
-// Standard output on a full device.  A run that would have succeeded says
-// so on standard error and fails; a run that failed anyway keeps its own
-// status.  Whatever goes into a named file is still written in full.
+// Standard output on a full device.  Every run says so on standard error,
+// since nothing else reaches the user; a run that would have succeeded
+// fails with 2, and one that failed anyway keeps its own status.  Whatever
+// goes into a named file is still written in full.
 TEST_P(FullScreen, EndsWithStatusAndMessage) {
     const FullScreenCase& c = GetParam();
     e2e::ScratchDir dir;
     dir.Write("loan.txt", kLoan);
+    dir.Write("bad.txt", " MORTGAGE=5\n");
     e2e::Result r = e2e::Run(c.args, c.typed, dir.path().string(), e2e::Stdout::kDevFull);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
@@ -214,8 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // stop at the first failed write, not run for ages.
                     FullScreenCase{
                         "EndlessSchedule", {"-s"}, "1000\n12\n1e12\nJan\n2000\n", 2, kCannotWrite},
-                    FullScreenCase{"BadSwitch", {"-x"}, "", 2, ""},
-                    FullScreenCase{"TooFewAmounts", {}, "", 3, ""}),
+                    FullScreenCase{"BadSwitch", {"-x"}, "", 2, kCannotWrite},
+                    FullScreenCase{"MissingFile", {"absent.txt"}, "", 2, kCannotWrite},
+                    FullScreenCase{"BadLine", {"bad.txt"}, "", 2, kCannotWrite},
+                    FullScreenCase{"TooFewAmounts", {}, "", 3, kCannotWrite},
+                    FullScreenCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4, kCannotWrite},
+                    FullScreenCase{"NoSolution", {}, "0\n\n12\n100\n", 4, kCannotWrite},
+                    // The schedule file cannot be created, and the screen is full.
+                    FullScreenCase{"BothFail", {"loan.txt", "-sno/such/dir/out.txt"}, "", 2,
+                                   kCannotWrite}),
     [](const testing::TestParamInfo<FullScreenCase>& info) { return info.param.name; });
 
 TEST(HostileDestination, FullScreenLeavesNamedScheduleWhole) {

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -41,6 +42,13 @@ struct AnswerCase {
     std::vector<std::string> answers;  // the answers read before end of input
 };
 
+// An answer is kept only as its length, its first three characters and
+// its number; the texts below say what those must be.
+void ExpectAnswer(const Answer& got, const std::string& want, const std::string& context) {
+    EXPECT_EQ(got.length, want.size()) << context;
+    EXPECT_EQ(std::string(got.Head()), want.substr(0, 3)) << context;
+}
+
 TEST(ReadAnswer, LineEnds) {
     const AnswerCase cases[] = {
         {"abc\n", {"abc"}},
@@ -52,33 +60,69 @@ TEST(ReadAnswer, LineEnds) {
         {"\n", {""}},
         {"\r\n", {""}},
         {"\r", {"\r"}},
+        {"\ra\n", {"\ra"}},
         {"one\ntwo\r\nthree", {"one", "two", "three"}},
         {"\n\n", {"", ""}},
         {"  \t \n", {"  \t "}},
         {"", {}},
+        // A Ctrl-Z that is the last byte ends the input; anywhere else it
+        // is a character.
+        {"\x1a", {}},
+        {"abc\x1a", {"abc"}},
+        {"abc\n\x1a", {"abc"}},
+        {"\x1a\n", {"\x1a"}},
+        {"a\x1a\x1a", {"a\x1a"}},
+        {"\x1a\x1a\n", {"\x1a\x1a"}},
+        {"ab\r\x1a", {"ab\r"}},
+        {"ab\x1a\r\n", {"ab\x1a"}},
+        {"\x1a\r", {"\x1a\r"}},
     };
     for (const AnswerCase& c : cases) {
         std::istringstream in(c.input);
-        std::vector<std::string> got;
-        std::string answer;
-        while (ReadAnswer(in, answer))
-            got.push_back(answer);
-        EXPECT_EQ(answer, "") << "after end of input";
-        EXPECT_EQ(got, c.answers) << testing::PrintToString(c.input);
+        std::vector<std::string> got_heads;
+        Answer answer;
+        std::size_t n = 0;
+        while (ReadAnswer(in, answer)) {
+            ASSERT_LT(n, c.answers.size()) << testing::PrintToString(c.input);
+            ExpectAnswer(answer, c.answers[n], testing::PrintToString(c.input));
+            ++n;
+        }
+        EXPECT_EQ(n, c.answers.size()) << testing::PrintToString(c.input);
+        EXPECT_EQ(answer.length, 0u) << "after end of input";
         // End of input stays end of input.
         EXPECT_FALSE(ReadAnswer(in, answer));
-        EXPECT_EQ(answer, "");
+        EXPECT_EQ(answer.length, 0u);
+    }
+}
+
+TEST(ReadAnswer, NumberIsReadFromTheWholeAnswer) {
+    const std::pair<std::string, double> cases[] = {
+        {"699.21\n", 699.21},
+        {"  \t1e3 dollars\n", 1000.0},
+        {"1e\n", 1.0},
+        {"$5\n", 0.0},
+        {"\r42\n", 42.0},  // a leading CR is white space to the number
+        {"12\x1a", 12.0},
+        // The digits of a long answer all count towards the exponent.
+        {"1" + std::string(400, '0') + "\n", std::numeric_limits<double>::infinity()},
+        {"0." + std::string(400, '0') + "1e405\n", 1e4},
+    };
+    for (const auto& [input, want] : cases) {
+        std::istringstream in(input);
+        Answer answer;
+        ASSERT_TRUE(ReadAnswer(in, answer)) << testing::PrintToString(input);
+        EXPECT_EQ(answer.number, want) << testing::PrintToString(input);
     }
 }
 
 TEST(ReadAnswer, MegabyteAnswerIsOneAnswer) {
     std::string big(1 << 20, 'x');
     std::istringstream in(big + "\r\nnext\n");
-    std::string answer;
+    Answer answer;
     ASSERT_TRUE(ReadAnswer(in, answer));
-    EXPECT_EQ(answer, big);
+    ExpectAnswer(answer, big, "megabyte");
     ASSERT_TRUE(ReadAnswer(in, answer));
-    EXPECT_EQ(answer, "next");
+    ExpectAnswer(answer, "next", "after the megabyte");
 }
 
 // ---------------------------------------------------------------------
