@@ -11,10 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <new>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "case_names.h"
@@ -295,6 +297,55 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{std::string("0.").append(500, '0').append("1e520"), 1e19},
                     ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}),
     ReadCaseName);
+
+// ------------------------------------------------- reading only the view
+
+// The reader gets a view, not a C string: a line of a parameter file is a
+// piece of the whole file, and the bytes after it belong to the next line.
+struct ViewCase {
+    std::string text;    // what lies in memory
+    std::size_t length;  // how much of it the view covers
+    double value;        // what the view alone holds
+};
+
+class ReadingAView : public testing::TestWithParam<ViewCase> {};
+
+// Most texts go on with bytes that would change the number if they were
+// read, so an over-read shows up as a wrong value.
+TEST_P(ReadingAView, StopsAtTheEndOfTheView) {
+    const ViewCase& c = GetParam();
+    ASSERT_LT(c.length, c.text.size());
+    EXPECT_TRUE(SameDouble(c.value, ReadDecimal(std::string_view(c.text).substr(0, c.length))))
+        << "\"" << c.text << "\" cut to " << c.length;
+}
+
+// The same views copied into a block of exactly their length, so that the
+// address sanitizer reports any read past the end, even one that would not
+// change the value.
+TEST_P(ReadingAView, ReadsNoBytePastTheView) {
+    const ViewCase& c = GetParam();
+    auto copy = std::make_unique<char[]>(c.length);
+    std::memcpy(copy.get(), c.text.data(), c.length);
+    EXPECT_TRUE(SameDouble(c.value, ReadDecimal(std::string_view(copy.get(), c.length))))
+        << "\"" << c.text << "\" cut to " << c.length;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutShort, ReadingAView,
+    testing::Values(ViewCase{"-infinity", 2, 0.0}, ViewCase{"+infinity", 3, 0.0},
+                    ViewCase{"inf", 2, 0.0}, ViewCase{"nan", 2, 0.0}, ViewCase{"NaN", 1, 0.0},
+                    ViewCase{"-infinity", 6, -kInf}, ViewCase{"infinity", 3, kInf},
+                    ViewCase{"nan(1)", 5, std::numeric_limits<double>::quiet_NaN()},
+                    ViewCase{"1e5", 2, 1.0}, ViewCase{"1e+5", 3, 1.0}, ViewCase{"1e-5", 3, 1.0},
+                    ViewCase{"1e123", 3, 10.0}, ViewCase{"1.5e2", 4, 1.5}, ViewCase{"1.5", 2, 1.0},
+                    ViewCase{"12", 1, 1.0}, ViewCase{"12345", 3, 123.0}, ViewCase{"-0.5", 2, -0.0},
+                    ViewCase{"-5", 1, 0.0}, ViewCase{".5", 1, 0.0}, ViewCase{" 7", 1, 0.0},
+                    ViewCase{"5", 0, 0.0},
+                    ViewCase{"1234567890123456789012345", 21, 123456789012345678900.0}),
+    [](const testing::TestParamInfo<ViewCase>& info) {
+        return case_names::CaseName(info.param.text, info.index) + "_cut_to_" +
+               std::to_string(info.param.length);
+    });
 
 // ---------------------------------------------- the header's own examples
 
