@@ -4,15 +4,18 @@
 // chunks, as the file reader gets it from disk.  Where the chunks happen to
 // break (inside a CR-LF pair, before a final Ctrl-Z, in a keyword) must not
 // change the outcome: all three readings have to agree on the result and on
-// every value and flag, bit for bit.
+// every value and flag, bit for bit.  They must also agree with the plain
+// reader that holds each line whole in memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
 #include "homeloan.h"
 #include "param_file.h"
+#include "whole_line_reader.h"
 
 namespace homeloan_fuzz {
 
@@ -56,6 +59,11 @@ int ParamFileOne(const std::uint8_t* data, std::size_t size) {
     homeloan::FinishBytes(some, chunked);
 
     Check(whole_ok == !one.bad && whole_ok == !some.bad);
+    homeloan::ParamSet plain;
+    bool plain_ok = whole_line::WholeFile(std::string(bytes), plain);
+    Check(plain_ok == whole_ok);
+    // A bad line ends the run, so earlier values count only in a good file.
+    Check(!whole_ok || SameParams(whole, plain));
     Check(SameParams(whole, bytewise) && SameParams(whole, chunked));
     // Flags are only ever 0 or 1, and a month is a whole index 0..11.
     for (int slot = 0; slot < homeloan::kSlots; ++slot)

@@ -641,4 +641,29 @@ TEST(InputEndToEnd, CrLfAnswersAndLastLineWithoutLineFeed) {
     EXPECT_EQ(r.status, 0);
 }
 
+// Standard input is a text stream too: a Ctrl-Z that is its last byte
+// ends it, so the prompts after it meet the end of input.  Anywhere else a
+// Ctrl-Z is a character like any other.
+TEST(InputEndToEnd, CtrlZLastInStandardInputEndsIt) {
+    e2e::ScratchDir dir;
+    e2e::Result r = e2e::Run({}, "100000\n7.5\n\x1a", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + kAllPrompts +
+                         "\nERROR! - Can't compute with more than one parameter missing.\n");
+    EXPECT_EQ(r.status, 3);
+
+    r = e2e::Run({}, "100000\n7.5\n360\x1a", dir.path().string());
+    EXPECT_EQ(r.out,
+              e2e::kBanner + "Mortgage Amount: $Annual Interest: Number of Months: \n" + kResults);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(InputEndToEnd, CtrlZBeforeALineFeedIsAnAnswer) {
+    // The answer holds no number, so it is an amount of 0: a zero rate
+    // cannot repay 100000 in 360 months of 0, and no rate exists.
+    e2e::ScratchDir dir;
+    e2e::Result r = e2e::Run({}, "100000\n\n360\n\x1a\n", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + kAllPrompts + "\nERROR! - Could not solve problem.\n");
+    EXPECT_EQ(r.status, 4);
+}
+
 }  // namespace

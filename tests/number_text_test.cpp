@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -297,6 +298,28 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{std::string("0.").append(500, '0').append("1e520"), 1e19},
                     ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}),
     ReadCaseName);
+
+// ------------------------------------------- exponents of long texts
+
+// However many digits come before it, the exponent keeps its exact value:
+// the position of the digits and the written exponent are added in full.
+TEST(Reading, ExponentIsExactForLongTexts) {
+    const std::string zeros(99999999, '0');
+    const std::pair<std::string, double> cases[] = {
+        // 0.(99,999,999 zeros)1 is 10^-100000000.
+        {"0." + zeros + "1e100000005", 1e5},
+        {"0." + zeros + "1e1000000005", kInf},
+        {"1" + zeros + "e-99999998", 10.0},  // 10^99999999 * 10^-99999998
+        {"-1" + zeros + "e-99999999", -1.0},
+        {"1e" + std::string(1000, '0') + "5", 1e5},
+        {"1e99999999999999999999999999999", kInf},
+        {"1e-99999999999999999999999999999", 0.0},
+        {"-1e999999999999999999999999", -kInf},
+        {"0." + std::string(1000, '0') + "e99999", 0.0},
+    };
+    for (const auto& [text, want] : cases)
+        EXPECT_TRUE(SameDouble(want, ReadDecimal(text))) << text.substr(0, 40) << "...";
+}
 
 // ------------------------------------------------- reading only the view
 
