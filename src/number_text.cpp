@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -180,9 +181,9 @@ double FinishDecimal(const DecimalScanner& s) {
 
 double ReadDecimal(std::string_view text) {
     DecimalScanner scanner;
-    for (char c : text)
-        if (!ScanDecimal(scanner, c))
-            break;
+    // Feeds characters until the number ends; all_of stops at the first false.
+    static_cast<void>(std::all_of(text.begin(), text.end(),
+                                  [&scanner](char c) { return ScanDecimal(scanner, c); }));
     return FinishDecimal(scanner);
 }
 

@@ -21,8 +21,8 @@ struct Answer {
     double number = 0.0;     // what decimal reading takes from the answer
 
     // The first character, or NUL for an empty answer.
-    char First() const { return length > 0 ? head[0] : '\0'; }
-    std::string_view Head() const { return {head, length < 3 ? length : 3}; }
+    [[nodiscard]] char First() const { return length > 0 ? head[0] : '\0'; }
+    [[nodiscard]] std::string_view Head() const { return {head, length < 3 ? length : 3}; }
 };
 
 // Reads one typed answer of any length.  A line feed or a CR-LF pair ends
