@@ -122,6 +122,8 @@ int Abandon(const std::exception& e, std::ostream& out, std::ostream& err) {
         err << "homeloan: out of memory\n";
     else
         err << "homeloan: " << e.what() << '\n';
+    if (!out)
+        err << "homeloan: cannot write standard output\n";
     err.flush();
     return 2;
 }

@@ -1,5 +1,8 @@
 #include "prompts.h"
 
+#include <ios>
+#include <streambuf>
+
 #include "number_text.h"
 
 namespace homeloan {
@@ -31,7 +34,14 @@ bool ReadAnswer(std::istream& in, Answer& answer) {
     bool held_cr = false;
     bool held_ctrl_z = false;
     for (;;) {
-        const std::streambuf::int_type next = buf->sbumpc();
+        std::streambuf::int_type next = std::streambuf::traits_type::eof();
+        try {
+            next = buf->sbumpc();
+        } catch (const std::ios_base::failure&) {
+            // Input that cannot be read (a folder, a closed descriptor)
+            // holds no more answers: it ends here, as at end of input.
+            in.setstate(std::ios::badbit);
+        }
         if (std::streambuf::traits_type::eq_int_type(next, std::streambuf::traits_type::eof())) {
             in.setstate(std::ios::eofbit);
             if (held_cr)
@@ -60,7 +70,7 @@ bool ReadAnswer(std::istream& in, Answer& answer) {
     }
     answer.number = FinishDecimal(scanner);
     // Only end of input with nothing read is no answer at all.
-    return !in.eof() || answer.length > 0;
+    return in.good() || answer.length > 0;
 }
 
 void Ask(std::istream& in, std::ostream& out, const char* prompt, Answer& answer) {

@@ -3,7 +3,9 @@
 // not plain files at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,7 +21,8 @@ namespace {
 // 1000 at 5 % over 12 months: 1000 * r / (1 - (1 + r)^-12) with r = 0.05 / 12
 // is 85.607.
 const std::string kLoan1000 =
-    "\nMortgage Amount: $1000.00\nAnnual Interest: 5.00\nNumber of Months: 12.00\n"
+    "\nMortgage Amount: $1000.00\nAnnual Interest: "
+    "5.00\nNumber of Months: 12.00\n"
     "Monthly Payment: $85.61 (computed)\n";
 // The same loan for 1: a thousandth of the payment, 0.0856.
 const std::string kLoan1 =
@@ -147,6 +150,132 @@ TEST(SpecialParameterFile, NamedPipeWrittenInPieces) {
     EXPECT_EQ(r.out, e2e::kBanner + kLoan1000);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+// --- Standard input that cannot be read ------------------------------------
+
+enum class BrokenInput { kDirectory, kClosed, kWriteOnly };
+
+// Runs the program with standard input a folder, closed, or open for
+// writing only, so that every read of it fails, and with an address-space
+// limit of `limit` bytes when not 0.
+e2e::Result RunBroken(const std::vector<std::string>& args, BrokenInput how, const std::string& cwd,
+                      e2e::Stdout where, rlim_t limit = 0) {
+    e2e::ScratchDir io;
+    std::string out_path = io / "stdout";
+    std::string err_path = io / "stderr";
+    std::string scratch_in = io.Write("stdin", "");
+    pid_t pid = fork();
+    if (pid < 0)
+        std::abort();
+    if (pid == 0) {
+        int out = open(where == e2e::Stdout::kDevFull ? "/dev/full" : out_path.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0)
+            _exit(127);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(out);
+        close(err);
+        if (how == BrokenInput::kClosed) {
+            close(0);
+        } else {
+            int in = how == BrokenInput::kDirectory ? open("/", O_RDONLY)
+                                                    : open(scratch_in.c_str(), O_WRONLY);
+            if (in < 0)
+                _exit(127);
+            dup2(in, 0);
+            if (in != 0)
+                close(in);
+        }
+        if (limit != 0) {
+            rlimit as{limit, limit};
+            if (setrlimit(RLIMIT_AS, &as) != 0)
+                _exit(126);
+        }
+        std::vector<char*> argv;
+        std::string prog = HOMELOAN_BIN;
+        argv.push_back(prog.data());
+        std::vector<std::string> copies(args);
+        for (std::string& a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(prog.c_str(), argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    e2e::Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.out = where == e2e::Stdout::kCapture ? e2e::ScratchDir::ReadFile(out_path) : "";
+    r.err = e2e::ScratchDir::ReadFile(err_path);
+    return r;
+}
+
+struct BrokenCase {
+    std::string name;
+    BrokenInput how;
+};
+
+class BrokenStdin : public testing::TestWithParam<BrokenCase> {};
+
+// Input that cannot be read holds no answers: each amount is asked, each
+// answer is empty, as at end of input.
+TEST_P(BrokenStdin, ReadsAsEndOfInput) {
+    e2e::ScratchDir dir;
+    e2e::Result r = RunBroken({}, GetParam().how, dir.path().string(), e2e::Stdout::kCapture);
+    EXPECT_EQ(r.out, e2e::kBanner +
+                         "Mortgage Amount: $Annual Interest: Number of Months: Monthly "
+                         "Payment: $"
+                         "\nERROR! - Can't compute with more than one parameter missing.\n");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "");
+}
+
+// With the screen full as well, the user still learns that nothing showed.
+TEST_P(BrokenStdin, OnAFullScreenSaysSo) {
+    e2e::ScratchDir dir;
+    e2e::Result r = RunBroken({}, GetParam().how, dir.path().string(), e2e::Stdout::kDevFull);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "homeloan: cannot write standard output\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Attack, BrokenStdin,
+                         testing::Values(BrokenCase{"Directory", BrokenInput::kDirectory},
+                                         BrokenCase{"Closed", BrokenInput::kClosed},
+                                         BrokenCase{"WriteOnly", BrokenInput::kWriteOnly}),
+                         [](const testing::TestParamInfo<BrokenCase>& info) {
+                             return info.param.name;
+                         });
+
+// Out of memory on a full screen: both troubles are named.  The limit is
+// found by trial: the lowest one under which the banner is printed and the
+// long argument then finds no memory.
+TEST(OutOfMemory, OnAFullScreenSaysBoth) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kHead + "MORTGAGE=1000\n");
+    const std::vector<std::string> args = {std::string(60000, 'a'), "loan.txt"};
+    rlim_t found = 0;
+    for (rlim_t kib = 1024; kib < 64 * 1024 && found == 0; kib += 4) {
+        // The file gives all three amounts, so standard input is never read.
+        e2e::Result r = RunBroken(args, BrokenInput::kWriteOnly, dir.path().string(),
+                                  e2e::Stdout::kCapture, kib * 1024);
+        if (r.status == 0)
+            break;
+        if (r.status == 2 && r.out == e2e::kBanner && r.err == "homeloan: out of memory\n")
+            found = kib * 1024;
+    }
+    if (found == 0)
+        GTEST_SKIP() << "no limit runs out of memory after the banner here";
+    e2e::Result r =
+        RunBroken(args, BrokenInput::kWriteOnly, dir.path().string(), e2e::Stdout::kDevFull, found);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("homeloan: out of memory\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("homeloan: cannot write standard output\n"), std::string::npos) << r.err;
 }
 
 }  // namespace
