@@ -1,5 +1,6 @@
 #include "solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,27 +12,91 @@ namespace {
 
 using Wide = long double;
 
+constexpr Wide kWideEpsilon = std::numeric_limits<Wide>::epsilon();
+
 // 1 - (1 + r)^-n, accurate for small r and finite for huge n.
 Wide PaidFraction(Wide r, Wide n) { return -std::expm1(-n * std::log1p(r)); }
 
-// Payment per unit of amount, r / (1 - (1 + r)^-n), and its derivative.
-struct Ratio {
-    Wide value;
-    Wide slope;
-};
+bool Finite(double x) { return std::isfinite(x); }
 
-Ratio PaymentRatio(Wide r, Wide n) {
-    if (r == 0)
-        return {1 / n, (n + 1) / (2 * n)};
-    Wide d = PaidFraction(r, n);
-    Wide value = r / d;
-    // d' = n (1 + r)^(-n-1); the quotient rule gives the slope.
-    Wide d_slope = n * std::exp(-n * std::log1p(r)) / (1 + r);
-    Wide slope = (d - r * d_slope) / (d * d);
-    return {value, slope};
+// e^y - 1 - y.  The payments' excess over the amount near a zero rate is a
+// sum of two such terms, both never negative, so nothing cancels in it.
+Wide ExpTail(Wide y) {
+    if (std::fabs(y) >= 0.25L)
+        return std::expm1(y) - y;
+    Wide term = y * y / 2;
+    Wide sum = term;
+    for (int k = 3; std::fabs(term) > std::fabs(sum) * kWideEpsilon; ++k) {
+        term *= y / k;
+        sum += term;
+    }
+    return sum;
 }
 
-bool Finite(double x) { return std::isfinite(x); }
+// The rate is sought as u = ln(1 + r), which maps every rate above -1 onto
+// the whole line.  As a function of u the logarithm of the payments' share
+// of the amount, ln(p n / a), is nearly straight: it is exactly u for one
+// month, its slope runs from n (u far below 0) through (n + 1) / 2 (at 0) to
+// 1 (u far above 0), and it is concave for n > 1 and convex for n < 1.  So
+// Newton's method started on the proper side never overshoots the root.
+struct Target {
+    Wide months;
+    Wide excess;    // (p n - a) / a, with all its digits near a zero rate
+    Wide ratio;     // p n / a
+    bool near_one;  // |excess| <= 1/2
+};
+
+struct Residual {
+    Wide value;  // ln of the payments' share at u over the one wanted
+    Wide slope;  // its derivative in u
+};
+
+Residual Evaluate(Wide u, const Target& target) {
+    const Wide n = target.months;
+    const Wide x = n * u;  // ln (1 + r)^n
+    Residual out{};
+    // Both terms of the slope grow like 1/u near zero and cancel there.
+    if (std::fabs(u) < 1e-3L && std::fabs(x) < 1e-3L)
+        out.slope = (n + 1) / 2 + u * (1 - n * n) / 12;
+    else
+        out.slope = 1 / -std::expm1(-u) - n / std::expm1(x);
+    if (u == 0) {
+        out.value = -std::log(target.ratio);
+        return out;
+    }
+    const Wide r = std::expm1(u);
+    if (x < -2) {
+        // A negative rate over a long term: (1 + r)^-n may pass even the
+        // range of a long double, so take its logarithm instead.
+        out.value = std::log(n * -r / target.ratio) + x - std::log(-std::expm1(x));
+        return out;
+    }
+    const Wide paid = -std::expm1(-x);
+    const Wide share = n * r / paid;
+    if (target.near_one && share >= 0.5L && share <= 1.5L) {
+        // Both sides are close to 1: compare their excesses over 1, each
+        // found without cancellation, so that a tiny rate keeps its digits.
+        const Wide excess = (n * ExpTail(u) + ExpTail(-x)) / paid;
+        out.value = std::log1p((excess - target.excess) / (1 + target.excess));
+    } else {
+        out.value = std::log(share / target.ratio);
+    }
+    return out;
+}
+
+// Below u = -40, 1 + r is under 2^-57 and the rate rounds to -1; above
+// u = 710 it is past the largest double.
+constexpr Wide kLowest = -40;
+constexpr Wide kHighest = 710;
+
+// Newton's error squares with each step here, so once its correction is
+// below 2^-40 of u what is left is near 2^-80 of it, far below a double's
+// rounding.
+constexpr Wide kTolerance = 0x1p-40L;
+
+// A bracket this narrow, relative to u, holds the root to a long double's
+// last few bits.
+constexpr Wide kNarrowest = 4 * kWideEpsilon;
 
 }  // namespace
 
@@ -66,70 +131,108 @@ double RoundUpMonths(double n) {
 
 RateSolution SolveMonthlyRate(double a, double n, double p) {
     RateSolution out;
-    if (!Finite(a) || !Finite(n) || !Finite(p) || n <= 0.0 || a == 0.0)
+    if (!Finite(a) || !Finite(n) || !Finite(p) || !(n > 0.0))
         return out;
-    const double b_double = p / a;
-    if (!(b_double > 0.0) || !Finite(b_double))
+    if (!(a > 0.0 && p > 0.0) && !(a < 0.0 && p < 0.0))
         return out;
-    if (p * n == a) {
+    // The equation is unchanged when amount and payment both change sign.
+    if (a < 0.0) {
+        a = -a;
+        p = -p;
+    }
+    // The fused product is exact before its one rounding, so its sign, and
+    // whether it is zero, is that of p n - a itself.
+    const Wide surplus =
+        std::fma(static_cast<Wide>(p), static_cast<Wide>(n), static_cast<Wide>(-a));
+    if (surplus == 0) {
         out.ok = true;
         return out;  // rate exactly zero
     }
 
-    const Wide b = static_cast<Wide>(p) / a;
     const Wide wn = n;
-    // The ratio rises from 0 at r = -1 through 1/n at r = 0, and for r > 0
-    // it lies between r and r + 1/n, which brackets the root.
-    Wide lo, hi;
-    if (b * wn > 1) {
-        lo = b - 1 / wn > 0 ? b - 1 / wn : 0;
-        hi = b;
-    } else {
-        lo = -1;
-        hi = 0;
-    }
-    // Near r = 0 the ratio is about 1/n + r (n + 1) / 2n.
-    Wide x = 2 * (b * wn - 1) / (wn + 1);
-    if (!(x > lo && x < hi))
-        x = (lo + hi) / 2;
+    Target target{};
+    target.months = wn;
+    target.excess = surplus / a;
+    target.near_one = std::fabs(target.excess) <= 0.5L;
+    // Close to -1 the excess has lost the share's digits; form it directly.
+    const bool tiny_share = target.excess < -0.5L;
+    target.ratio = tiny_share ? static_cast<Wide>(p) * wn / a : 1 + target.excess;
+    const Wide t = tiny_share ? std::log(target.ratio) : std::log1p(target.excess);
 
-    constexpr int kMaxIterations = 200;
-    // The answer is stored as a double, so a long double bracket a 64th of
-    // a double ulp wide is as close as it can usefully get.
-    constexpr Wide kTiny = std::numeric_limits<double>::epsilon() / 64;
-    // The last step and the one before it; Newton must at least halve the
-    // older one to be trusted.
-    Wide step = hi - lo;
-    Wide step_old = step;
-    for (int it = 1; it <= kMaxIterations; ++it) {
+    // Bounds from the slope's range and, for n > 1, from the payment per
+    // unit lying between r and r + 1/n.  The tangent at zero, where the
+    // slope is (n + 1) / 2, gives the start on the side Newton keeps to.
+    const Wide tangent = 2 * t / (wn + 1);
+    Wide lo = 0;
+    Wide hi = 0;
+    Wide x = 0;
+    if (wn > 1) {
+        if (t > 0) {
+            lo = std::max(tangent, std::log1p(target.excess / wn));
+            hi = std::min(std::log1p(target.ratio / wn), t);
+        } else {
+            lo = tangent;
+            hi = t / wn;
+        }
+        x = lo;
+    } else {
+        if (t > 0) {
+            lo = t;
+            hi = tangent;
+        } else {
+            // For r < 0 the payments' share is below |r| / |u| < 1 / |u|.
+            lo = std::max(t / wn, -1 / target.ratio);
+            hi = tangent;
+        }
+        x = hi;
+    }
+    // The bounds are exact only in exact arithmetic; loosen them a little.
+    lo -= std::fabs(lo) * 0x1p-40L;
+    hi += std::fabs(hi) * 0x1p-40L;
+    if (hi < kLowest || lo > kHighest)
+        return out;
+    // An end moved in to a limit is not yet known to enclose the root.
+    bool lo_open = lo < kLowest;
+    bool hi_open = hi > kHighest;
+    lo = std::max(lo, kLowest);
+    hi = std::min(hi, kHighest);
+    x = std::clamp(x, lo, hi);
+
+    for (int it = 1; it <= kMaxRateEvaluations; ++it) {
         out.iterations = it;
-        Ratio g = PaymentRatio(x, wn);
-        Wide h = g.value - b;
-        if (h == 0)
+        const Residual res = Evaluate(x, target);
+        if (res.value == 0)
             break;
-        if (h > 0)
+        if (res.value > 0) {
             hi = x;
-        else
+            hi_open = false;
+        } else {
             lo = x;
-        Wide next = x - h / g.slope;
-        // Once Newton's correction is below what a double can hold, the
-        // rest is rounding noise in the ratio; chasing it by halving the
-        // bracket would only cost steps.
-        if (std::fabs(next - x) <= std::fabs(x) * kTiny) {
+            lo_open = false;
+        }
+        if ((res.value < 0 && x >= kHighest) || (res.value > 0 && x <= kLowest))
+            return out;  // the root is beyond what a double can hold
+        Wide next = x - res.value / res.slope;
+        if (std::fabs(next - x) <= std::fabs(x) * kTolerance) {
             x = next;
             break;
         }
-        // Halve the bracket instead when Newton would leave it, or when its
-        // steps stop shrinking by at least half.
-        if (!(next >= lo && next <= hi) || std::fabs(2 * h) > std::fabs(step_old * g.slope))
-            next = lo + (hi - lo) / 2;
-        step_old = step;
-        step = next - x;
+        // Started on the proper side, Newton stays inside the bracket; only
+        // rounding next to the root could take it out.  An end that is one
+        // of the limits is tried before the root is taken to lie beyond it.
+        if (!(next > lo && next < hi)) {
+            if (next >= hi && hi_open)
+                next = hi;
+            else if (next <= lo && lo_open)
+                next = lo;
+            else
+                next = lo + (hi - lo) / 2;
+        }
         x = next;
-        if (std::fabs(step) <= std::fabs(x) * kTiny || hi - lo <= std::fabs(x) * kTiny)
+        if (hi - lo <= std::fabs(x) * kNarrowest)
             break;
     }
-    out.rate = static_cast<double>(x);
+    out.rate = static_cast<double>(std::expm1(x));
     out.ok = Finite(out.rate) && out.rate > -1.0;
     return out;
 }

@@ -30,15 +30,21 @@ double MonthsFor(double a, double r, double p);
 //   360.00000000000017 -> 360     360.0087 -> 361     10.58 -> 11
 double RoundUpMonths(double n);
 
+// The rate solve never evaluates the payment equation more often than this.
+inline constexpr int kMaxRateEvaluations = 50;
+
 struct RateSolution {
     bool ok = false;     // false: no rate r > -1 solves the equation
     double rate = 0.0;   // monthly rate
     int iterations = 0;  // evaluations of the payment equation
 };
 
-// Monthly rate r > -1 at which n payments of p repay amount a.  Exactly 0
-// when p * n == a, negative when p * n < a.  Newton's method kept inside a
-// shrinking bracket, so it always converges, in a bounded number of steps.
+// Monthly rate r > -1 at which n payments of p repay amount a, for any
+// n > 0, whole or not.  Exactly 0 when p * n == a exactly, negative when
+// p * n < a (-0.0 when the rate is too small for a double), and within a
+// unit or so in the last place of the true root otherwise.  Amount and
+// payment may both be negative.  ok is false for other signs, figures that
+// are not finite, and roots a double cannot hold above -1.
 RateSolution SolveMonthlyRate(double a, double n, double p);
 
 enum class SolveOutcome {

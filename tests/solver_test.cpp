@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -87,6 +88,9 @@ struct Example {
     double ulps;  // 0: exactly
 };
 
+// A failing case prints by its name, not as raw bytes.
+void PrintTo(const Example& c, std::ostream* os) { *os << c.name; }
+
 class WorkedExample : public testing::TestWithParam<Example> {};
 
 TEST_P(WorkedExample, ComputesTheMissingSlot) {
@@ -119,28 +123,71 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The rate solve ----------------------------------------------------
 
 struct RateCase {
+    const char* name;
     double a, n, p;
     double expected_monthly;  // exact root, rounded to double
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
 class MonthlyRate : public testing::TestWithParam<RateCase> {};
 
-TEST_P(MonthlyRate, IsTheTrueRootToAFewUlps) {
+TEST_P(MonthlyRate, IsTheTrueRootToAUlp) {
     const RateCase& c = GetParam();
     homeloan::RateSolution sol = homeloan::SolveMonthlyRate(c.a, c.n, c.p);
     ASSERT_TRUE(sol.ok);
-    EXPECT_TRUE(WithinUlps(sol.rate, c.expected_monthly, 4));
+    EXPECT_TRUE(WithinUlps(sol.rate, c.expected_monthly, 1));
+    EXPECT_EQ(std::signbit(sol.rate), std::signbit(c.expected_monthly));
     EXPECT_GT(sol.iterations, 0);
+    EXPECT_LE(sol.iterations, homeloan::kMaxRateEvaluations);
 }
 
-INSTANTIATE_TEST_SUITE_P(Solver, MonthlyRate,
-                         testing::Values(RateCase{1000, 12, 88.85, 0.010002157784649959353},
-                                         RateCase{100000, 360, 699.21, 0.0062499451315071279001},
-                                         RateCase{1000, 10, 90, -0.018711665422904579209},
-                                         // One month: the rate is P / A - 1.
-                                         RateCase{1000, 1, 1010, 0.01},
-                                         RateCase{1000, 1, 500, -0.5},
-                                         RateCase{1000, 1, 1, -0.999}));
+// The roots were found apart from the program, by bisection in 80-digit
+// arithmetic on the doubles as given.
+INSTANTIATE_TEST_SUITE_P(
+    Solver, MonthlyRate,
+    testing::Values(
+        RateCase{"OneYear", 1000, 12, 88.85, 0.010002157784649959353},
+        RateCase{"ThirtyYears", 100000, 360, 699.21, 0.0062499451315071279001},
+        RateCase{"Negative", 1000, 10, 90, -0.018711665422904579209},
+        // One month: the rate is P / A - 1.
+        RateCase{"OneMonth", 1000, 1, 1010, 0.01}, RateCase{"OneMonthHalfBack", 1000, 1, 500, -0.5},
+        RateCase{"OneMonthAlmostNothingBack", 1000, 1, 1, -0.999},
+        // 1 + r = 2e-16, close to the 1.1e-16 a double can still tell
+        // from -1.
+        RateCase{"OneMonthNextToMinus100Percent", 1000, 1, 2e-13, -0.99999999999999979999999999},
+        // Under one month the payment per unit exceeds r + 1/n, so a
+        // bracket resting on r + 1/n misses these roots.
+        RateCase{"HalfAMonth", 1000, 0.5, 2100, 0.067029028324410834345},
+        RateCase{"NineTenthsOfAMonth", 1000, 0.9, 1200, 0.08432428118744796872},
+        RateCase{"AThousandthOfAMonth", 1000, 0.001, 1.2e6, 0.42456297836173377947},
+        RateCase{"HalfAMonthNegative", 1000, 0.5, 1500, -0.32287565553229529525},
+        RateCase{"MonthAndAHalf", 1000, 1.5, 700, 0.039870114533385681851},
+        RateCase{"TwelveAndAHalfMonths", 100000, 12.5, 8500, 0.009101248638542102745},
+        // Payments that add up to the amount give or take a rounding: the
+        // rate is about 2 (p n - a) / (a (n + 1)), all of whose digits
+        // count.  p n - a is 0.5, 4000 and -1.2e-13 in the first three.
+        RateCase{"TinyPositive", 1e16, 3, 3333333333333333.5, 2.4999999999999999792e-17},
+        RateCase{"TinyPositiveOneMonth", 2e17, 1, 200000000000004000.0, 2e-14},
+        RateCase{"TinyNegative", 123456.78, 360, 342.9355, -1.0203473252696882679e-19},
+        RateCase{"OneUlpAboveTheAmount", 1000, 10, 0x1.9000000000001p+6, 2.5837917664003642121e-17},
+        RateCase{"OneUlpBelowTheAmount", 1000, 10, 0x1.8ffffffffffffp+6,
+                 -2.5837917664003644124e-17},
+        // Figures at the ends of what a double holds.
+        RateCase{"FewMonthsHugePayment", 1000, 1e-300, 1e308, 1416360.1575480432833},
+        RateCase{"HugeTerm", 1000, 1e308, 1, 0.001},
+        RateCase{"LongTermTinyPayment", 1000, 1e7, 1e-300, -0.000068807541249473560363},
+        RateCase{"TwoMonthsAlmostNothingBack", 1000, 2, 1e-20, -0.99999999999683772234},
+        RateCase{"LargestPayment", 1000, 0.001, 1.7976931348623157e308, 9.0693872319649477067e+304},
+        RateCase{"TinyAmount", 1e-300, 360, 1, 9.9999999999999997494e+299}),
+    [](const testing::TestParamInfo<RateCase>& info) { return info.param.name; });
+
+TEST(MonthlyRate, IsTheSameForNegativeAmountAndPayment) {
+    homeloan::RateSolution positive = homeloan::SolveMonthlyRate(1000, 12, 88.85);
+    homeloan::RateSolution negative = homeloan::SolveMonthlyRate(-1000, 12, -88.85);
+    ASSERT_TRUE(negative.ok);
+    EXPECT_EQ(negative.rate, positive.rate);
+}
 
 TEST(MonthlyRate, IsPositiveZeroWhenPaymentsSumToTheAmount) {
     homeloan::RateSolution sol = homeloan::SolveMonthlyRate(1000, 10, 100);
@@ -162,6 +209,8 @@ struct NoRateCase {
     double a, n, p;
 };
 
+void PrintTo(const NoRateCase& c, std::ostream* os) { *os << c.name; }
+
 class NoRate : public testing::TestWithParam<NoRateCase> {};
 
 TEST_P(NoRate, IsReportedAsUnsolvable) {
@@ -180,7 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
         NoRateCase{"ZeroMonths", 1000, 0, 100}, NoRateCase{"NegativeMonths", 1000, -12, 100},
         NoRateCase{"InfiniteAmount", kInf, 12, 100}, NoRateCase{"InfiniteMonths", 1000, kInf, 100},
         NoRateCase{"InfinitePayment", 1000, 12, kInf}, NoRateCase{"NaNAmount", kNaN, 12, 100},
-        NoRateCase{"NaNMonths", 1000, kNaN, 100}, NoRateCase{"NaNPayment", 1000, 12, kNaN}),
+        NoRateCase{"NaNMonths", 1000, kNaN, 100}, NoRateCase{"NaNPayment", 1000, 12, kNaN},
+        // The roots exist but a double cannot hold them: 1 + r is below
+        // 2^-54, or r is past the largest double.
+        NoRateCase{"RateRoundsToMinus100Percent", 1000, 1, 5.5e-14},
+        NoRateCase{"FewMonthsPayingOnlyTheAmount", 1000, 1e-300, 1000},
+        NoRateCase{"SubnormalMonths", 1000, 5e-324, 100},
+        NoRateCase{"RateBeyondTheLargestDouble", 1e-300, 1, 1e308}),
     [](const testing::TestParamInfo<NoRateCase>& info) { return info.param.name; });
 
 // --- Zero rate and long terms ------------------------------------------
@@ -239,6 +294,8 @@ struct NotFiniteCase {
     int missing;
 };
 
+void PrintTo(const NotFiniteCase& c, std::ostream* os) { *os << c.name; }
+
 class NotFinite : public testing::TestWithParam<NotFiniteCase> {};
 
 TEST_P(NotFinite, IsReportedInsteadOfPrinted) {
@@ -267,9 +324,12 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Rounding the month count ------------------------------------------
 
 struct RoundCase {
+    const char* name;
     double months;
     double expected;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
 
 class RoundUp : public testing::TestWithParam<RoundCase> {};
 
@@ -280,13 +340,18 @@ TEST_P(RoundUp, TakesNearWholeCountsAsWholeAndRoundsTheRestUp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Solver, RoundUp,
-    testing::Values(RoundCase{360.00000000000017, 360}, RoundCase{359.99999999999983, 360},
-                    RoundCase{360.0087, 361}, RoundCase{10.58, 11}, RoundCase{12, 12},
-                    RoundCase{0.25, 1},
+    testing::Values(RoundCase{"JustAbove360", 360.00000000000017, 360},
+                    RoundCase{"JustBelow360", 359.99999999999983, 360},
+                    RoundCase{"Above360", 360.0087, 361}, RoundCase{"Fraction", 10.58, 11},
+                    RoundCase{"Whole", 12, 12}, RoundCase{"QuarterMonth", 0.25, 1},
                     // 1e-9 relative is the edge of "whole".
-                    RoundCase{360 * (1 + 0.9e-9), 360}, RoundCase{360 * (1 + 1.1e-9), 361},
-                    RoundCase{1.0000000009, 1}, RoundCase{1.0000000011, 2},
-                    RoundCase{1e6 + 0.0009, 1e6}, RoundCase{1e6 + 0.0011, 1e6 + 1}));
+                    RoundCase{"InsideTheToleranceOf360", 360 * (1 + 0.9e-9), 360},
+                    RoundCase{"OutsideTheToleranceOf360", 360 * (1 + 1.1e-9), 361},
+                    RoundCase{"InsideTheToleranceOf1", 1.0000000009, 1},
+                    RoundCase{"OutsideTheToleranceOf1", 1.0000000011, 2},
+                    RoundCase{"InsideTheToleranceOfAMillion", 1e6 + 0.0009, 1e6},
+                    RoundCase{"OutsideTheToleranceOfAMillion", 1e6 + 0.0011, 1e6 + 1}),
+    [](const testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
 
 TEST(RoundUp, ExactPaymentSolvedBackGivesItsOwnMonthCount) {
     // Without the tolerance about half of these gain a month.
@@ -313,6 +378,8 @@ struct WarningCase {
     double a, i, p;
     const char* text;
 };
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
 class NeverPaidOff : public testing::TestWithParam<WarningCase> {};
 
@@ -360,6 +427,8 @@ struct DispatchCase {
     int spec[4];
     int computed;
 };
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 class Dispatch : public testing::TestWithParam<DispatchCase> {};
 
