@@ -1,15 +1,22 @@
-// Accuracy of the solver over a sweep of loans, against references worked
-// out here in 113-bit binary floating point by other means: integer powers
-// by repeated squaring, logarithms by the atanh series, and the rate by
-// plain bisection.  The solver itself works through log1p and expm1 in
-// long double and solves the rate by a safeguarded Newton method.
+// Accuracy of the solver over the whole range the program accepts, against
+// references worked out here in 113-bit binary floating point by other
+// means: logarithms by the atanh series, exponentials by range reduction
+// and the Taylor series, and the rate by plain bisection on the rate itself.
+// The solver works in long double through the C library's log1p and expm1
+// and solves for ln(1 + r) by a safeguarded Newton method.
+//
+// Each check prints the worst error it saw in each region of the sweep, so
+// a change that costs digits shows up before it costs a test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "solver.h"
 
@@ -17,25 +24,17 @@ namespace {
 
 __extension__ typedef __float128 Quad;
 
-// The sweep: amounts from 1 to 1e9, annual rates from -5 % to 50 %
-// including 0, terms from 1 to 1,000,000 months.
-const double kAmounts[] = {1, 1234.56, 100000, 2.5e6, 987654321, 1e9};
-const double kRates[] = {-5, -1.25, -0.1, 0, 0.1, 1, 3.3, 7.5, 12, 19.99, 33, 50};
-const double kMonths[] = {1, 2, 12, 59, 360, 480, 1200, 9999, 100000, 1000000};
+constexpr double kUlp = DBL_EPSILON;  // one unit in the last place, relative
 
-constexpr double kTarget = 1e-12;
-
-double MonthlyRate(double annual) { return annual / 100.0 / 12.0; }
+// --- Reference arithmetic in 113 bits -------------------------------------
 
 Quad Abs(Quad x) { return x < 0 ? -x : x; }
 
-// Whether x is finite as a double.
+// Whether x is finite as a quad, and as a double.
+bool QuadFinite(Quad x) { return x - x == 0; }
 bool Finite(Quad x) { return std::isfinite(static_cast<double>(x)); }
 
-// x^n for a whole n >= 0.  Each squaring doubles the relative error so far,
-// which leaves about n * 2^-113 in all: 1e-28 at a million months.
-Quad PowInt(Quad x, double n) {
-    auto k = static_cast<unsigned long long>(n);
+Quad PowInt(Quad x, unsigned long k) {
     Quad result = 1;
     while (k != 0) {
         if (k & 1)
@@ -46,28 +45,15 @@ Quad PowInt(Quad x, double n) {
     return result;
 }
 
-// 1 - (1 + r)^-n.  Past the range of the type (1 + r)^n becomes infinite
-// or zero, which gives the right limits 1 and -infinity.
-Quad PaidFraction(Quad r, double n) { return 1 - 1 / PowInt(1 + r, n); }
+// 2^k, exactly, for any k the type can hold; 0 or infinity past that.
+Quad Pow2(long k) { return k >= 0 ? PowInt(2, k) : 1 / PowInt(2, -k); }
 
-Quad Payment(Quad a, Quad r, double n) {
-    if (r == 0)
-        return a / n;
-    return a * r / PaidFraction(r, n);
-}
-
-Quad Amount(Quad p, Quad r, double n) {
-    if (r == 0)
-        return p * n;
-    return p * PaidFraction(r, n) / r;
-}
-
-// atanh(z) / z - 1 = z^2 / 3 + z^4 / 5 + ..., for |z| <= 0.2.
-Quad AtanhSeries(Quad z) {
+// atanh(z) - z = z^3 / 3 + z^5 / 5 + ..., for |z| <= 1/3.
+Quad AtanhTail(Quad z) {
     Quad z2 = z * z;
     Quad power = z;
-    Quad sum = z;
-    for (int k = 3; k < 200; k += 2) {
+    Quad sum = 0;
+    for (int k = 3; k < 400; k += 2) {
         power *= z2;
         Quad term = power / k;
         sum += term;
@@ -77,19 +63,17 @@ Quad AtanhSeries(Quad z) {
     return sum;
 }
 
-const Quad kLn2 = 2 * AtanhSeries(Quad(1) / 3);
+Quad Atanh(Quad z) { return z + AtanhTail(z); }
 
-// ln(1 + r) for |r| < 0.25, as 2 atanh(r / (2 + r)) so that small r keep
-// every digit.
-Quad Log1p(Quad r) { return 2 * AtanhSeries(r / (2 + r)); }
+const Quad kLn2 = 2 * Atanh(Quad(1) / 3);
 
 // ln(x) for x > 0: split off a power of two, then the atanh series.
 Quad Log(Quad x) {
     if (x == 0)
         return static_cast<Quad>(-HUGE_VAL);
-    if (x - x != 0)
-        return x;  // infinity or nan
-    const Quad two_1000 = PowInt(2, 1000);
+    if (!QuadFinite(x))
+        return x;
+    const Quad two_1000 = Pow2(1000);
     long e = 0;
     while (x > two_1000) {
         x /= two_1000;
@@ -101,13 +85,94 @@ Quad Log(Quad x) {
     }
     int e2 = 0;
     std::frexp(static_cast<double>(x), &e2);
-    x *= static_cast<Quad>(std::ldexp(1.0, -e2));
+    x *= Pow2(-e2);
     e += e2;
     if (x < Quad(0.70710678118654752)) {
         x *= 2;
         --e;
     }
-    return e * kLn2 + 2 * AtanhSeries((x - 1) / (x + 1));
+    return e * kLn2 + 2 * Atanh((x - 1) / (x + 1));
+}
+
+// ln(1 + r) for r > -1, as 2 atanh(r / (2 + r)) near zero so that small r
+// keep every digit.
+Quad Log1p(Quad r) {
+    if (Abs(r) < Quad(0.25))
+        return 2 * Atanh(r / (2 + r));
+    return Log(1 + r);
+}
+
+// r - ln(1 + r), which is about r^2 / 2 near zero: r - 2 atanh(z) with
+// z = r / (2 + r) is r^2 / (2 + r) - 2 (atanh(z) - z).
+Quad LogTail(Quad r) {
+    if (Abs(r) < Quad(0.25))
+        return r * r / (2 + r) - 2 * AtanhTail(r / (2 + r));
+    return r - Log1p(r);
+}
+
+// e^y: y = k ln 2 + s with |s| <= ln 2 / 2, then the Taylor series of e^s.
+Quad Exp(Quad y) {
+    if (y > 11500)
+        return static_cast<Quad>(HUGE_VAL);
+    if (y < -11500)
+        return 0;
+    long k = std::lround(static_cast<double>(y / kLn2));
+    Quad s = y - k * kLn2;
+    Quad term = 1;
+    Quad sum = 1;
+    for (int i = 1; i < 100; ++i) {
+        term *= s / i;
+        sum += term;
+        if (Abs(term) <= sum * 1e-36)
+            break;
+    }
+    return sum * Pow2(k);
+}
+
+// e^y - 1, by the series near zero.
+Quad Expm1(Quad y) {
+    if (Abs(y) >= Quad(0.5))
+        return Exp(y) - 1;
+    Quad term = y;
+    Quad sum = y;
+    for (int i = 2; i < 100; ++i) {
+        term *= y / i;
+        sum += term;
+        if (Abs(term) <= Abs(sum) * 1e-36)
+            break;
+    }
+    return sum;
+}
+
+// e^y - 1 - y, by the series near zero.
+Quad ExpTail(Quad y) {
+    if (Abs(y) >= Quad(0.5))
+        return Expm1(y) - y;
+    Quad term = y * y / 2;
+    Quad sum = term;
+    for (int i = 3; i < 100; ++i) {
+        term *= y / i;
+        sum += term;
+        if (Abs(term) <= Abs(sum) * 1e-36)
+            break;
+    }
+    return sum;
+}
+
+// 1 - (1 + r)^-n for any n > 0.  Past the range of the type (1 + r)^-n
+// becomes infinite or zero, which gives the right limits.
+Quad PaidFraction(Quad r, Quad n) { return -Expm1(-n * Log1p(r)); }
+
+Quad Payment(Quad a, Quad r, Quad n) {
+    if (r == 0)
+        return a / n;
+    return a * r / PaidFraction(r, n);
+}
+
+Quad Amount(Quad p, Quad r, Quad n) {
+    if (r == 0)
+        return p * n;
+    return p * PaidFraction(r, n) / r;
 }
 
 // The exact number of months for amount a, monthly rate r and payment p,
@@ -119,29 +184,49 @@ Quad Months(double a, double r, double p) {
     return Log(p / (p - due)) / Log1p(r);
 }
 
-// The monthly rate at which n payments of p repay a, by bisection: the
-// payment per unit of amount rises with the rate, from 0 at r = -1 through
-// 1/n at r = 0, and lies between r and r + 1/n for r > 0.
+// The monthly rate at which n payments of p repay a > 0, by bisection on
+// the rate.  The payments' share n p / a rises with the rate, from 0 at
+// r = -1 through 1 at r = 0.  Near a share of 1 the comparison is made on
+// the excess over 1, n r / d - 1 = (n (r - ln(1 + r)) + e^-y - 1 + y) / d
+// with y = n ln(1 + r) and d = 1 - e^-y, whose parts do not cancel.
 Quad RateByBisection(double a, double n, double p) {
-    Quad b = Quad(p) / a;
-    Quad lo, hi;
-    if (b * n == 1)
+    const Quad share = Quad(p) * n / a;
+    const Quad excess = (Quad(p) * n - a) / a;  // p n exact, one rounding
+    if (excess == 0)
         return 0;
-    if (b * n > 1) {
-        lo = 0;
-        hi = b;
-    } else {
-        lo = -1;
-        hi = 0;
-    }
-    for (int i = 0; i < 400; ++i) {
+    const bool near_one = Abs(excess) <= Quad(0.5);
+    auto above = [&](Quad r) {
+        Quad y = n * Log1p(r);
+        Quad paid = -Expm1(-y);
+        if (!QuadFinite(paid))
+            return false;  // nothing is paid at all
+        if (near_one)
+            return (n * LogTail(r) + ExpTail(-y)) / paid > excess;
+        return n * r / paid > share;
+    };
+    // The payment per unit is at least r, so the rate is below p / a.
+    const Quad tiny = Pow2(-13000);
+    Quad lo = excess > 0 ? tiny : Quad(-1);
+    Quad hi = excess > 0 ? share / n + 1 : -tiny;
+    for (int i = 0; i < 1000; ++i) {
         Quad mid = lo + (hi - lo) / 2;
+        // Far apart on one side of zero: halve the exponent gap first.
+        if ((lo > 0 && hi > 4 * lo) || (hi < 0 && lo < 4 * hi)) {
+            int e_lo = 0;
+            int e_hi = 0;
+            std::frexp(static_cast<long double>(Abs(lo)), &e_lo);
+            std::frexp(static_cast<long double>(Abs(hi)), &e_hi);
+            Quad geometric = Pow2((e_lo + e_hi) / 2);
+            mid = lo > 0 ? geometric : -geometric;
+            if (!(mid > lo && mid < hi))
+                mid = lo + (hi - lo) / 2;
+        }
         if (mid == lo || mid == hi)
             break;
-        if (mid / PaidFraction(mid, n) < b)
-            lo = mid;
-        else
+        if (above(mid))
             hi = mid;
+        else
+            lo = mid;
     }
     return lo + (hi - lo) / 2;
 }
@@ -153,24 +238,69 @@ double RelError(double actual, Quad expected) {
     return static_cast<double>(Abs(Quad(actual) - expected) / scale);
 }
 
-// The largest error seen, and where.
-struct Worst {
-    double error = 0;
-    std::string where;
-    void Note(double e, const std::string& at) {
-        if (e > error || e != e) {
-            error = e;
-            where = at;
-        }
-    }
-};
+// --- The sweep --------------------------------------------------------------
 
-std::string Where(double a, double annual, double n) {
+// Amounts from a cent to 1e15, annual rates from -99 % to 1000 % with
+// both sides of zero, and terms from a thousandth of a month to ten
+// million months, whole and fractional.
+const double kAmounts[] = {0.01, 1, 1234.56, 100000, 2.5e6, 987654321, 1e12, 1e15};
+const double kRates[] = {-99, -50, -12, -1.25, -1e-6, -1e-13, 0,   1e-13, 1e-6,
+                         0.1, 3.3, 7.5, 19.99, 50,    100,    250, 1000};
+const double kMonths[] = {0.001, 0.01, 0.25, 0.5,    0.9,  1,    1.5, 2,   12,
+                          12.5,  59,   360,  480.75, 1200, 9999, 1e5, 1e6, 1e7};
+
+double MonthlyRate(double annual) { return annual / 100.0 / 12.0; }
+
+// The regions the worst errors are told for.  A loan is in one of the
+// first three and in any of the others that fit.
+enum Region { kShort, kMedium, kLong, kNearZero, kNegative, kHigh, kRegions };
+const char* const kRegionNames[kRegions] = {"under 1 month",    "1 to 1000 months",
+                                            "over 1000 months", "rate near zero",
+                                            "negative rate",    "over 100 % a year"};
+
+unsigned RegionsOf(double n, double monthly) {
+    unsigned regions = n < 1 ? 1U << kShort : n <= 1000 ? 1U << kMedium : 1U << kLong;
+    if (std::fabs(monthly) < 1e-9)
+        regions |= 1U << kNearZero;
+    if (monthly < 0)
+        regions |= 1U << kNegative;
+    if (monthly > 100.0 / 1200.0)
+        regions |= 1U << kHigh;
+    return regions;
+}
+
+std::string Where(double a, double annual, double n, double p) {
     std::ostringstream s;
     s.precision(17);
-    s << "amount " << a << ", " << annual << " %, " << n << " months";
+    s << "amount " << a << ", " << annual << " %, " << n << " months, payment " << p;
     return s.str();
 }
+
+// The largest error seen in each region, and where.
+struct Tally {
+    double error[kRegions] = {};
+    std::string where[kRegions];
+    int count[kRegions] = {};
+
+    void Note(unsigned regions, double e, const std::string& at) {
+        for (int k = 0; k < kRegions; ++k) {
+            if ((regions & (1U << k)) == 0)
+                continue;
+            ++count[k];
+            if (e > error[k] || e != e) {
+                error[k] = e;
+                where[k] = at;
+            }
+        }
+    }
+
+    void Print(const char* what) const {
+        std::printf("%s:\n", what);
+        for (int k = 0; k < kRegions; ++k)
+            std::printf("  %-18s %6d loans, worst %.3g (%.2f ulp)  %s\n", kRegionNames[k], count[k],
+                        error[k], error[k] / kUlp, where[k].c_str());
+    }
+};
 
 struct Solved {
     homeloan::ParamSet params;
@@ -190,32 +320,43 @@ Solved SolveFor(int missing, double a, double annual, double n, double p) {
     return r;
 }
 
+// --- The three closed forms -----------------------------------------------
+
+// The payment and the amount are a few roundings from exact, except where
+// (1 + r)^-n is so large that a rounding of n ln(1 + r) in the last place
+// of a long double moves it: that adds |n ln(1 + r)| long double units.
+double ClosedFormBound(double r, double n) {
+    double y = std::fabs(static_cast<double>(n * Log1p(r)));
+    return 2 * kUlp + y * std::numeric_limits<long double>::epsilon();
+}
+
 TEST(SolverAccuracy, Payment) {
-    Worst worst;
+    Tally tally;
     for (double a : kAmounts)
         for (double annual : kRates)
             for (double n : kMonths) {
-                std::string at = Where(a, annual, n);
-                Quad expected = Payment(a, MonthlyRate(annual), n);
+                const double r = MonthlyRate(annual);
+                std::string at = Where(a, annual, n, 0);
+                Quad expected = Payment(a, r, n);
                 ASSERT_TRUE(Finite(expected)) << at;
-                Solved r = SolveFor(homeloan::kPayment, a, annual, n, 0);
-                ASSERT_EQ(r.outcome, homeloan::SolveOutcome::kSolved) << at;
-                double e = RelError(r.params.Value[homeloan::kPayment], expected);
-                EXPECT_LE(e, kTarget) << at;
-                worst.Note(e, at);
+                Solved run = SolveFor(homeloan::kPayment, a, annual, n, 0);
+                ASSERT_EQ(run.outcome, homeloan::SolveOutcome::kSolved) << at;
+                double e = RelError(run.params.Value[homeloan::kPayment], expected);
+                EXPECT_LE(e, ClosedFormBound(r, n)) << at;
+                tally.Note(RegionsOf(n, r), e, at);
             }
-    std::printf("payment: max relative error %.3g (%s)\n", worst.error, worst.where.c_str());
+    tally.Print("payment: worst relative error");
 }
 
 TEST(SolverAccuracy, Amount) {
-    Worst worst;
+    Tally tally;
     int overflows = 0;
     for (double a : kAmounts)
         for (double annual : kRates)
             for (double n : kMonths) {
-                std::string at = Where(a, annual, n);
-                double r = MonthlyRate(annual);
+                const double r = MonthlyRate(annual);
                 auto p = static_cast<double>(Payment(a, r, n));
+                std::string at = Where(a, annual, n, p);
                 Quad expected = Amount(p, r, n);
                 Solved run = SolveFor(homeloan::kAmount, 0, annual, n, p);
                 if (!Finite(expected)) {
@@ -225,86 +366,26 @@ TEST(SolverAccuracy, Amount) {
                 }
                 ASSERT_EQ(run.outcome, homeloan::SolveOutcome::kSolved) << at;
                 double e = RelError(run.params.Value[homeloan::kAmount], expected);
-                EXPECT_LE(e, kTarget) << at;
-                worst.Note(e, at);
+                EXPECT_LE(e, ClosedFormBound(r, n)) << at;
+                tally.Note(RegionsOf(n, r), e, at);
             }
-    std::printf("amount: max relative error %.3g (%s); %d overflows reported\n", worst.error,
-                worst.where.c_str(), overflows);
+    tally.Print("amount: worst relative error");
+    std::printf("amount: %d overflows reported as no solution\n", overflows);
 }
 
-// The rate is checked three ways: against the exact root for the payment
-// as given (always), against the rate the payment was made from (where a
-// rounding of the payment barely moves the root), and by the payment it
-// gives back.
-TEST(SolverAccuracy, Rate) {
-    Worst vs_root, vs_chosen, payment_back, zero_rate;
-    int unsolvable = 0;
-    for (double a : kAmounts)
-        for (double annual : kRates)
-            for (double n : kMonths) {
-                std::string at = Where(a, annual, n);
-                const double chosen = MonthlyRate(annual);
-                auto p = static_cast<double>(Payment(a, chosen, n));
-                Solved run = SolveFor(homeloan::kInterest, a, 0, n, p);
-                if (!(p > 0)) {
-                    // The payment underflowed: no rate repays the loan.
-                    EXPECT_EQ(run.outcome, homeloan::SolveOutcome::kNoSolution) << at;
-                    ++unsolvable;
-                    continue;
-                }
-                ASSERT_EQ(run.outcome, homeloan::SolveOutcome::kSolved) << at;
-                const double r = run.run.MonthYield;
-                EXPECT_EQ(run.params.Value[homeloan::kInterest], r * 1200.0) << at;
-
-                Quad root = RateByBisection(a, n, p);
-                if (chosen == 0) {
-                    // Relative error means nothing at zero: allow 1e-12 of a
-                    // percentage point in the annual rate.
-                    double e = static_cast<double>(Abs(Quad(r) - root) * 1200);
-                    EXPECT_LE(e, kTarget) << at;
-                    zero_rate.Note(e, at);
-                } else {
-                    double e = RelError(r, root);
-                    EXPECT_LE(e, kTarget) << at;
-                    vs_root.Note(e, at);
-
-                    // Condition: relative change of the rate per relative
-                    // change of the payment.
-                    Quad h = Abs(Quad(chosen)) * Quad(1e-12);
-                    Quad slope = (Payment(a, chosen + h, n) - Payment(a, chosen - h, n)) / (2 * h);
-                    double cond = static_cast<double>(Abs(Quad(p) / (chosen * slope)));
-                    if (cond < 1e3) {
-                        double ec = RelError(r, chosen);
-                        EXPECT_LE(ec, kTarget) << at << ", condition " << cond;
-                        vs_chosen.Note(ec, at);
-                    }
-                }
-                double eb = RelError(p, Payment(a, r, n));
-                EXPECT_LE(eb, kTarget) << at;
-                payment_back.Note(eb, at);
-            }
-    std::printf("rate: max relative error %.3g against the exact root (%s)\n", vs_root.error,
-                vs_root.where.c_str());
-    std::printf("rate: max relative error %.3g against the chosen rate, well conditioned (%s)\n",
-                vs_chosen.error, vs_chosen.where.c_str());
-    std::printf("rate: max absolute error %.3g percentage points at rate 0 (%s)\n", zero_rate.error,
-                zero_rate.where.c_str());
-    std::printf("rate: payment at the solved rate, max relative error %.3g (%s)\n",
-                payment_back.error, payment_back.where.c_str());
-    std::printf("rate: %d payments underflowed and were reported unsolvable\n", unsolvable);
-}
-
-// The month count from a payment made for n months is n again, wherever
-// the payment as a double still pins the count down to 1e-9 or better.
+// The month count from a payment made for n months is n again (rounded up
+// when n is not whole), wherever the payment as a double still pins the
+// count down to 1e-10; and the unrounded count is right to the few units
+// its condition allows.
 TEST(SolverAccuracy, Months) {
-    Worst unrounded;
-    int checked = 0;
+    Tally tally;
+    int round_trips = 0;
     for (double a : kAmounts)
         for (double annual : kRates)
             for (double n : kMonths) {
-                std::string at = Where(a, annual, n);
                 const double r = MonthlyRate(annual);
                 auto p = static_cast<double>(Payment(a, r, n));
+                std::string at = Where(a, annual, n, p);
                 Solved run = SolveFor(homeloan::kMonths, a, annual, 0, p);
                 if (a * r >= p) {
                     // The payment rounded down onto the interest.
@@ -318,22 +399,139 @@ TEST(SolverAccuracy, Months) {
                 }
                 ASSERT_EQ(run.outcome, homeloan::SolveOutcome::kSolved) << at;
                 if (Abs(exact - n) <= Quad(1e-10) * n) {
-                    EXPECT_EQ(run.params.Value[homeloan::kMonths], n) << at;
-                    ++checked;
+                    EXPECT_EQ(run.params.Value[homeloan::kMonths], std::ceil(n)) << at;
+                    ++round_trips;
                 }
-                // Relative change of the count per relative change of the
-                // payment; past 1e6 a double payment cannot fix the count.
-                double cond = r == 0 ? 1
-                                     : static_cast<double>(Abs(
-                                           Quad(a) * r / ((p - Quad(a) * r) * Log1p(r) * exact)));
+                // Relative change of the count per relative change of a
+                // figure: the payment's share that goes to interest and
+                // the rate both enter through a logarithm.
+                double cond = r == 0
+                                  ? 1
+                                  : static_cast<double>((Abs(Quad(a) * r / (p - Quad(a) * r)) + 1) /
+                                                        Abs(Log1p(r) * exact));
                 if (cond < 1e6) {
                     double e = RelError(homeloan::MonthsFor(a, r, p), exact);
-                    EXPECT_LE(e, kTarget) << at;
-                    unrounded.Note(e, at);
+                    EXPECT_LE(e, (2 + cond) * kUlp) << at << ", condition " << cond;
+                    tally.Note(RegionsOf(n, r), e, at);
                 }
             }
-    std::printf("months: %d round trips exact; unrounded count max relative error %.3g (%s)\n",
-                checked, unrounded.error, unrounded.where.c_str());
+    tally.Print("months (unrounded): worst relative error");
+    std::printf("months: %d round trips give the term back\n", round_trips);
+}
+
+// --- The rate ---------------------------------------------------------------
+
+struct RateLoan {
+    double a, annual, n, p;
+};
+
+// Every loan of the sweep with its payment rounded to a double, then
+// payments a few units either side of a / n, whose rates are zero or
+// within rounding of it, and loans whose rate is below 1e-16.
+std::vector<RateLoan> RateSweep() {
+    std::vector<RateLoan> loans;
+    for (double a : kAmounts)
+        for (double annual : kRates)
+            for (double n : kMonths)
+                loans.push_back(
+                    {a, annual, n, static_cast<double>(Payment(a, MonthlyRate(annual), n))});
+    for (double a : {1.0, 1000.0, 123456.78, 1e15})
+        for (double n : {0.001, 0.5, 1.0, 3.0, 12.5, 360.0, 1e7}) {
+            double p = a / n;
+            for (int k = 0; k < 3; ++k) {
+                loans.push_back({a, 0, n, p});
+                loans.push_back({a, 0, n, std::nextafter(p, 0.0)});
+                p = std::nextafter(p, HUGE_VAL);
+            }
+        }
+    loans.push_back({1e16, 0, 3, 3333333333333333.5});    // rate 2.5e-17
+    loans.push_back({2e17, 0, 1, 200000000000004000.0});  // rate 2e-14
+    loans.push_back({123456.78, 0, 360, 342.9355});       // rate -1.0e-19
+    return loans;
+}
+
+// How much the payment moves, relatively, for a relative change of the
+// rate, found from the reference by a central difference.
+double Elasticity(double a, Quad r, double n) {
+    Quad h = Abs(r) * Quad(1e-20);
+    if (h == 0)
+        return 0;
+    Quad slope = (Payment(a, r + h, n) - Payment(a, r - h, n)) / (2 * h);
+    return static_cast<double>(Abs(slope * r / Payment(a, r, n)));
+}
+
+// The rate is checked against the exact root for the payment as given, by
+// its sign, and by the payment it gives back; the solve must take at most
+// kMaxRateEvaluations steps on every loan.
+TEST(SolverAccuracy, Rate) {
+    Tally vs_root;
+    Tally payment_back;
+    int unsolvable = 0;
+    int solves = 0;
+    long evaluations = 0;
+    int most = 0;
+    std::string most_at;
+    int histogram[homeloan::kMaxRateEvaluations + 1] = {};
+    for (const RateLoan& loan : RateSweep()) {
+        const double a = loan.a;
+        const double n = loan.n;
+        const double p = loan.p;
+        std::string at = Where(a, loan.annual, n, p);
+        homeloan::RateSolution sol = homeloan::SolveMonthlyRate(a, n, p);
+        EXPECT_LE(sol.iterations, homeloan::kMaxRateEvaluations) << at;
+        Solved run = SolveFor(homeloan::kInterest, a, 0, n, p);
+        if (!(p > 0)) {
+            // The payment underflowed: no rate repays the loan.
+            EXPECT_FALSE(sol.ok) << at;
+            EXPECT_EQ(run.outcome, homeloan::SolveOutcome::kNoSolution) << at;
+            ++unsolvable;
+            continue;
+        }
+        ++solves;
+        evaluations += sol.iterations;
+        ++histogram[std::min(sol.iterations, homeloan::kMaxRateEvaluations)];
+        if (sol.iterations > most) {
+            most = sol.iterations;
+            most_at = at;
+        }
+        ASSERT_TRUE(sol.ok) << at;
+        ASSERT_EQ(run.outcome, homeloan::SolveOutcome::kSolved) << at;
+        const double r = run.run.MonthYield;
+        EXPECT_EQ(r, sol.rate) << at;
+        EXPECT_EQ(run.params.Value[homeloan::kInterest], r * 1200.0) << at;
+
+        const Quad root = RateByBisection(a, n, p);
+        if (root == 0) {
+            EXPECT_EQ(r, 0.0) << at;
+            EXPECT_FALSE(std::signbit(r)) << at << ": -0 would print as -0.00";
+        } else {
+            EXPECT_EQ(std::signbit(r), root < 0) << at;
+        }
+        const unsigned regions = RegionsOf(n, static_cast<double>(root));
+        double e = RelError(r, root);
+        EXPECT_LE(e, 2 * kUlp) << at;
+        vs_root.Note(regions, e, at);
+
+        // Back at the solved rate the payment can be off by no more than
+        // the rate's own rounding moves it, plus the closed form's error.
+        double eb = RelError(homeloan::PaymentFor(a, r, n), Quad(p));
+        double allowed = 2 * kUlp * Elasticity(a, root, n) + ClosedFormBound(r, n);
+        EXPECT_LE(eb, allowed) << at;
+        payment_back.Note(regions, eb, at);
+    }
+    // Newton's method from the proper side of the root settles in a few
+    // steps; more than six on this sweep means a wrong slope, start or bound.
+    EXPECT_LE(most, 6) << most_at;
+    vs_root.Print("rate: worst relative error against the exact root");
+    payment_back.Print("rate: payment at the solved rate, worst relative error");
+    std::printf("rate: %d solves, evaluations mean %.2f, max %d (%s)\n", solves,
+                static_cast<double>(evaluations) / solves, most, most_at.c_str());
+    std::printf("rate: solves by evaluations:");
+    for (int k = 0; k <= homeloan::kMaxRateEvaluations; ++k)
+        if (histogram[k] != 0)
+            std::printf(" %d: %d", k, histogram[k]);
+    std::printf("\n");
+    std::printf("rate: %d payments underflowed and were reported unsolvable\n", unsolvable);
 }
 
 // The references themselves, against values worked out in 60 digits and
@@ -351,6 +549,22 @@ TEST(SolverAccuracy, ReferencesAgreeWithDecimalWork) {
     EXPECT_LE(rel(RateByBisection(100000, 360, 699.21),
                   two(0.006249945131507128, -9.928002387211002e-21)),
               1e-27);
+    EXPECT_LE(rel(Exp(12.25), two(208981.28886971297, -5.913889082201693e-12)), 1e-30);
+    EXPECT_LE(rel(Exp(-70.25), two(3.0960833673866636e-31, 1.9078910188130807e-47)), 1e-30);
+    // Terms that are not whole months.
+    EXPECT_LE(rel(Payment(100000, 7.5 / 100.0 / 12.0, 12.5),
+                  two(8341.529976877211, -5.297764453555273e-14)),
+              1e-27);
+    EXPECT_LE(rel(Payment(1000, -99 / 100.0 / 12.0, 0.001),
+                  two(958116.8676658834, 4.531936291038841e-11)),
+              1e-27);
+    EXPECT_LE(
+        rel(RateByBisection(1000, 0.5, 2100), two(0.06702902832441084, -1.5704496627112931e-18)),
+        1e-27);
+    // A rate of 2.5e-17 less 2.08e-34: p n - a is 0.5 of 1e16.
+    EXPECT_LE(
+        rel(RateByBisection(1e16, 3, 3333333333333333.5), two(2.5e-17, 3.1422199856580157e-34)),
+        1e-27);
 }
 
 }  // namespace
