@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "e2e.h"
@@ -31,6 +32,9 @@ struct Case {
     std::string input;
     std::string expected;  // everything after the banner
 };
+
+// A failing case prints by its name, not as raw bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Computes : public testing::TestWithParam<Case> {};
 
@@ -62,6 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                          kAllPrompts + Report("1000.00", "-22.45", "10.00", "90.00", 1)},
                     Case{"InterestZero", "1000\n\n10\n100\n",
                          kAllPrompts + Report("1000.00", "0.00", "10.00", "100.00", 1)},
+                    // Terms under a month: the roots are 80.4348 % and
+                    // 101.1891 % (worked out in 80-digit arithmetic).
+                    Case{"InterestOverHalfAMonth", "1000\n\n0.5\n2100\n",
+                         kAllPrompts + Report("1000.00", "80.43", "0.50", "2100.00", 1)},
+                    Case{"InterestOverNineTenthsOfAMonth", "1000\n\n0.9\n1200\n",
+                         kAllPrompts + Report("1000.00", "101.19", "0.90", "1200.00", 1)},
+                    // The root is -1.02e-19 a month: below zero, however
+                    // little.
+                    Case{"InterestJustBelowZero", "123456.78\n\n360\n342.9355\n",
+                         kAllPrompts + Report("123456.78", "-0.00", "360.00", "342.94", 1)},
+                    Case{"InterestWithAmountAndPaymentNegative", "-1000\n\n12\n-88.85\n",
+                         kAllPrompts + Report("-1000.00", "12.00", "12.00", "-88.85", 1)},
                     Case{"Months", "100000\n7.5\n\n699.21\n",
                          kAllPrompts + Report("100000.00", "7.50", "361.00", "699.21", 2)},
                     Case{"MonthsShortLoan", "1000\n12\n\n100\n",
@@ -85,24 +101,27 @@ TEST_P(NoSolution, EndsWithStatus4AndNoResults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Solver, NoSolution,
-    testing::Values(Case{"NegativePayment", "1000\n\n12\n-100\n", kAllPrompts + kNoSolution},
-                    Case{"ZeroAmountForTheRate", "0\n\n12\n100\n", kAllPrompts + kNoSolution},
-                    Case{"ZeroMonthsForTheRate", "1000\n\n0\n100\n", kAllPrompts + kNoSolution},
-                    Case{"PaymentForZeroMonths", "1000\n7.5\n0\n", kFirstThree + kNoSolution},
-                    Case{"InfiniteAmount", "inf\n7.5\n360\n", kFirstThree + kNoSolution},
-                    Case{"NaNInterest", "1000\nnan\n360\n", kFirstThree + kNoSolution},
-                    Case{"NaNMonthsForTheRate", "1000\n\nNaN\n100\n", kAllPrompts + kNoSolution},
-                    Case{"InfiniteMonthsForTheAmount", "\n7.5\nInfinity\n699.21\n",
-                         kAllPrompts + kNoSolution},
-                    Case{"AmountTooLarge", "\n-5\n1000000\n1000000\n", kAllPrompts + kNoSolution},
-                    // The payment only just covers the interest: no results,
-                    // only the empty line the report always starts with.
-                    Case{"PaymentEqualsInterest", "1000\n12\n\n10\n",
-                         kAllPrompts + "\nWARNING! - The $10.00 payment is less than the $10.00 "
-                                       "interest.\nThe mortgage will never be paid off.\n\n"},
-                    Case{"PaymentBelowInterest", "100000\n12\n\n500\n",
-                         kAllPrompts + "\nWARNING! - The $500.00 payment is less than the $1000.00 "
-                                       "interest.\nThe mortgage will never be paid off.\n\n"}),
+    testing::Values(
+        Case{"NegativePayment", "1000\n\n12\n-100\n", kAllPrompts + kNoSolution},
+        Case{"ZeroAmountForTheRate", "0\n\n12\n100\n", kAllPrompts + kNoSolution},
+        Case{"ZeroMonthsForTheRate", "1000\n\n0\n100\n", kAllPrompts + kNoSolution},
+        Case{"PaymentForZeroMonths", "1000\n7.5\n0\n", kFirstThree + kNoSolution},
+        Case{"InfiniteAmount", "inf\n7.5\n360\n", kFirstThree + kNoSolution},
+        Case{"NaNInterest", "1000\nnan\n360\n", kFirstThree + kNoSolution},
+        Case{"NaNMonthsForTheRate", "1000\n\nNaN\n100\n", kAllPrompts + kNoSolution},
+        // 1 + r would be 5.5e-17, which rounds to a rate of -1.
+        Case{"RateRoundsToMinus100Percent", "1000\n\n1\n5.5e-14\n", kAllPrompts + kNoSolution},
+        Case{"TooFewMonthsForTheRate", "1000\n\n1e-300\n1000\n", kAllPrompts + kNoSolution},
+        Case{"InfiniteMonthsForTheAmount", "\n7.5\nInfinity\n699.21\n", kAllPrompts + kNoSolution},
+        Case{"AmountTooLarge", "\n-5\n1000000\n1000000\n", kAllPrompts + kNoSolution},
+        // The payment only just covers the interest: no results,
+        // only the empty line the report always starts with.
+        Case{"PaymentEqualsInterest", "1000\n12\n\n10\n",
+             kAllPrompts + "\nWARNING! - The $10.00 payment is less than the $10.00 "
+                           "interest.\nThe mortgage will never be paid off.\n\n"},
+        Case{"PaymentBelowInterest", "100000\n12\n\n500\n",
+             kAllPrompts + "\nWARNING! - The $500.00 payment is less than the $1000.00 "
+                           "interest.\nThe mortgage will never be paid off.\n\n"}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(NeverPaidOff, CreatesNoScheduleFile) {
@@ -136,5 +155,50 @@ TEST(SolvedRate, SchedulePaysTheLoanOffExactly) {
     ASSERT_GE(r.out.size(), std::string(last).size());
     EXPECT_EQ(r.out.substr(r.out.size() - std::string(last).size()), last);
 }
+
+struct TinyRateCase {
+    const char* name;
+    const char* file;
+    std::string expected;  // everything after the banner
+};
+
+void PrintTo(const TinyRateCase& c, std::ostream* os) { *os << c.name; }
+
+class TinyRate : public testing::TestWithParam<TinyRateCase> {};
+
+TEST_P(TinyRate, KeepsTheInterestItEarns) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", GetParam().file);
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + GetParam().expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// The payments exceed the amount by 0.5 and by 4000, which is the interest
+// the schedule must show; the rates, 2.5e-17 and 2e-14 a month, print as
+// 0.00 %.  Amounts print to 15 significant digits.
+INSTANTIATE_TEST_SUITE_P(
+    Solver, TinyRate,
+    testing::Values(
+        TinyRateCase{"ThreeMonths",
+                     "MORTGAGE=1e16\nMONTHS=3\nPAYMENT=3333333333333333.5\n"
+                     "STARTMONTH=Jan\nSTARTYEAR=2000\n",
+                     Report("10000000000000000.00", "0.00", "3.00", "3333333333333330.00", 1) +
+                         e2e::kScheduleHeader +
+                         "February   2000         0.25   3333333333333330.00    "
+                         "6666666666666670.00            0.25\n"
+                         "March      2000         0.17   3333333333333330.00    "
+                         "3333333333333330.00            0.42\n"
+                         "April      2000         0.08   3333333333333330.00          "
+                         "0.00            0.50\n"},
+        TinyRateCase{"OneMonth",
+                     "MORTGAGE=2e17\nMONTHS=1\nPAYMENT=200000000000004000\n"
+                     "STARTMONTH=Jan\nSTARTYEAR=2000\n",
+                     Report("200000000000000000.00", "0.00", "1.00", "200000000000004000.00", 1) +
+                         e2e::kScheduleHeader +
+                         "February   2000      4000.00   200000000000000000.00          0.00"
+                         "         4000.00\n"}),
+    [](const testing::TestParamInfo<TinyRateCase>& info) { return info.param.name; });
 
 }  // namespace
