@@ -1,5 +1,6 @@
 // Time per solve for each of the four computations, over the same sweep of
-// loans as the accuracy test, and how many steps the rate solve takes.
+// loans as the accuracy test, and how many evaluations the rate solve takes:
+// the mean and the most over the sweep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 
 namespace {
 
-const double kAmounts[] = {1, 1234.56, 100000, 2.5e6, 987654321, 1e9};
-const double kRates[] = {-5, -1.25, -0.1, 0, 0.1, 1, 3.3, 7.5, 12, 19.99, 33, 50};
-const double kMonths[] = {1, 2, 12, 59, 360, 480, 1200, 9999, 100000, 1000000};
+const double kAmounts[] = {0.01, 1, 1234.56, 100000, 2.5e6, 987654321, 1e12, 1e15};
+const double kRates[] = {-99, -50, -12, -1.25, -1e-6, -1e-13, 0,   1e-13, 1e-6,
+                         0.1, 3.3, 7.5, 19.99, 50,    100,    250, 1000};
+const double kMonths[] = {0.001, 0.01, 0.25, 0.5,    0.9,  1,    1.5, 2,   12,
+                          12.5,  59,   360,  480.75, 1200, 9999, 1e5, 1e6, 1e7};
 
 struct Loan {
     double a, annual, n, p;
