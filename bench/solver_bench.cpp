@@ -7,15 +7,14 @@
 #include <ostream>
 #include <vector>
 
+#include "loan_sweep.h"
 #include "solver.h"
 
 namespace {
 
-const double kAmounts[] = {0.01, 1, 1234.56, 100000, 2.5e6, 987654321, 1e12, 1e15};
-const double kRates[] = {-99, -50, -12, -1.25, -1e-6, -1e-13, 0,   1e-13, 1e-6,
-                         0.1, 3.3, 7.5, 19.99, 50,    100,    250, 1000};
-const double kMonths[] = {0.001, 0.01, 0.25, 0.5,    0.9,  1,    1.5, 2,   12,
-                          12.5,  59,   360,  480.75, 1200, 9999, 1e5, 1e6, 1e7};
+using loan_sweep::kAmounts;
+using loan_sweep::kMonths;
+using loan_sweep::kRates;
 
 struct Loan {
     double a, annual, n, p;

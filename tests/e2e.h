@@ -76,6 +76,20 @@ class ScratchDir {
 // Where standard output of the program goes.
 enum class Stdout { kCapture, kDevFull, kDevNull };
 
+// In a forked child: replaces it with the built program, given args (not
+// counting the program name).  Never returns.
+[[noreturn]] inline void ExecProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string prog = HOMELOAN_BIN;
+    argv.push_back(prog.data());
+    std::vector<std::string> copies(args);
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs the built program with args (not counting the program name), in the
 // folder cwd, with `input` as its whole standard input.  Standard input is
 // a file, so the program sees end of input after the last byte.
@@ -101,15 +115,7 @@ inline Result Run(const std::vector<std::string>& args, const std::string& input
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<char*> argv;
-        std::string prog = HOMELOAN_BIN;
-        argv.push_back(prog.data());
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(args);
     }
     int raw = 0;
     waitpid(pid, &raw, 0);

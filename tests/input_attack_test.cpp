@@ -194,15 +194,7 @@ e2e::Result RunBroken(const std::vector<std::string>& args, BrokenInput how, con
             if (setrlimit(RLIMIT_AS, &as) != 0)
                 _exit(126);
         }
-        std::vector<char*> argv;
-        std::string prog = HOMELOAN_BIN;
-        argv.push_back(prog.data());
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(prog.c_str(), argv.data());
-        _exit(127);
+        e2e::ExecProgram(args);
     }
     int raw = 0;
     waitpid(pid, &raw, 0);
