@@ -1,0 +1,75 @@
+// The solver driven end to end at the rims of what it accepts: payments a
+// hair above the month's interest, and rates close to -100 % a year.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "e2e.h"
+
+namespace {
+
+std::string Report(const char* amount, const char* interest, const char* months,
+                   const char* payment, int computed) {
+    const char* labels[] = {"Mortgage Amount: $", "Annual Interest: ", "Number of Months: ",
+                            "Monthly Payment: $"};
+    const char* values[] = {amount, interest, months, payment};
+    std::string text = "\n";
+    for (int slot = 0; slot < 4; ++slot)
+        text +=
+            std::string(labels[slot]) + values[slot] + (slot == computed ? " (computed)\n" : "\n");
+    return text;
+}
+
+struct Case {
+    const char* name;
+    const char* file;
+    std::string expected;  // everything after the banner
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class FromFile : public testing::TestWithParam<Case> {};
+
+TEST_P(FromFile, PrintsTheTrueFigure) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", GetParam().file);
+    e2e::Result r = e2e::Run({"loan.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + GetParam().expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A payment one unit in the last place above the interest leaves a debt
+// that shrinks by almost nothing a month, so the count hangs on the last
+// digits of payment - amount * rate.  The counts were worked out in
+// 80-digit arithmetic from the doubles the program reads.
+INSTANTIATE_TEST_SUITE_P(
+    PaymentJustAboveInterest, FromFile,
+    testing::Values(
+        // 3657.309 months.
+        Case{"TwelvePercent", "MORTGAGE=1000\nINTEREST=12\nPAYMENT=10.000000000000002\n",
+             Report("1000.00", "12.00", "3658.00", "10.00", 2)},
+        // 5756.50 months.
+        Case{"SevenAndAHalfPercent", "MORTGAGE=100000\nINTEREST=7.5\nPAYMENT=625.0000000000001\n",
+             Report("100000.00", "7.50", "5757.00", "625.00", 2)}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Rates a hair above -100 % a year: 1 + r is 8.3e-7, so each month keeps
+// almost nothing of the debt.  The figures were worked out in 140-digit
+// arithmetic.
+INSTANTIATE_TEST_SUITE_P(
+    NearMinus100Percent, FromFile,
+    testing::Values(
+        // 1.728001439967239e20: the amount three payments of 100 repay.
+        Case{"Amount", "INTEREST=-1199.999\nMONTHS=3\nPAYMENT=100\n",
+             Report("172800143996724000000.00", "-1200.00", "3.00", "100.00", 0)},
+        // 0.9137 for half a month.
+        Case{"PaymentOverHalfAMonth", "MORTGAGE=1000\nINTEREST=-1199.999\nMONTHS=0.5\n",
+             Report("1000.00", "-1200.00", "0.50", "0.91", 3)},
+        // 0.171 months, rounded up to one.
+        Case{"Months", "MORTGAGE=1000\nINTEREST=-1199.999\nPAYMENT=100\n",
+             Report("1000.00", "-1200.00", "1.00", "100.00", 2)}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
