@@ -116,17 +116,25 @@ double MonthsFor(double a, double r, double p) {
     if (r == 0.0)
         return static_cast<double>(static_cast<Wide>(a) / p);
     // ln(P / (P - A r)) / ln(1 + r), without forming the quotient.
-    Wide share = static_cast<Wide>(a) * r / p;
-    return static_cast<double>(-std::log1p(-share) / std::log1p(static_cast<Wide>(r)));
+    const Wide wa = a;
+    const Wide wr = r;
+    const Wide wp = p;
+    const Wide share = wa * wr / wp;
+    // When the payment barely exceeds the interest, 1 - share cancels and
+    // the rounding of the share would swamp it; the fused P - A r is exact
+    // before its one rounding, so it keeps those digits.
+    const Wide log_left =
+        std::fabs(share) < 0.5L ? std::log1p(-share) : std::log(std::fma(-wa, wr, wp) / wp);
+    return static_cast<double>(-log_left / std::log1p(wr));
 }
 
 double RoundUpMonths(double n) {
     double nearest = std::nearbyint(n);
     if (std::fabs(n - nearest) <= 1e-9 * std::fabs(nearest))
         return nearest;
-    double whole = 0.0;
-    double frac = std::modf(n, &whole);
-    return frac != 0.0 ? whole + 1.0 : whole;
+    // Up means towards plus infinity for a negative count too; adding zero
+    // turns the -0 of a count just below zero into the plain 0 it is.
+    return std::ceil(n) + 0.0;
 }
 
 RateSolution SolveMonthlyRate(double a, double n, double p) {
@@ -270,6 +278,11 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
         }
         case kMonths: {
             double interest_due = a * r;
+            // An interest past the largest double has no figure to name.
+            if (!Finite(interest_due)) {
+                result = std::numeric_limits<double>::quiet_NaN();
+                break;
+            }
             if (interest_due >= p) {
                 out << "\nWARNING! - The $" << DecimalText(p, 2) << " payment is less than the $"
                     << DecimalText(interest_due, 2)

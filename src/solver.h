@@ -28,6 +28,7 @@ double MonthsFor(double a, double r, double p);
 // relative 1e-9 of a whole number is taken as that number: solving an
 // exact payment back for its months gives 360.00000000000017, not 361.
 //   360.00000000000017 -> 360     360.0087 -> 361     10.58 -> 11
+//   -9.58 -> -9 (a negative amount repaid by positive payments)
 double RoundUpMonths(double n);
 
 // The rate solve never evaluates the payment equation more often than this.

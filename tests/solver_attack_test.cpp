@@ -52,7 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
              Report("1000.00", "12.00", "3658.00", "10.00", 2)},
         // 5756.50 months.
         Case{"SevenAndAHalfPercent", "MORTGAGE=100000\nINTEREST=7.5\nPAYMENT=625.0000000000001\n",
-             Report("100000.00", "7.50", "5757.00", "625.00", 2)}),
+             Report("100000.00", "7.50", "5757.00", "625.00", 2)},
+        // 43696189.30 months; the interest, 0.0833333333333333347, is not
+        // a double, so the difference is lost unless formed exactly.
+        Case{"ATenthOfAPermille",
+             "MORTGAGE=100000\nINTEREST=0.001\nPAYMENT=0.08333333333333336\n",
+             Report("100000.00", "0.00", "43696190.00", "0.08", 2)},
+        // 4317791.89 months.
+        Case{"OnePermille", "MORTGAGE=1000000\nINTEREST=0.01\nPAYMENT=8.333333333333336\n",
+             Report("1000000.00", "0.01", "4317792.00", "8.33", 2)}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Rates a hair above -100 % a year: 1 + r is 8.3e-7, so each month keeps
@@ -71,5 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Months", "MORTGAGE=1000\nINTEREST=-1199.999\nPAYMENT=100\n",
              Report("1000.00", "-1200.00", "1.00", "100.00", 2)}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A negative amount repaid by positive payments gives a negative count,
+// which rounds up towards zero like any other: -9.58 is -9, not -8.
+INSTANTIATE_TEST_SUITE_P(
+    NegativeCount, FromFile,
+    testing::Values(
+        // -ln(1.1) / ln(1.01) = -9.5786.
+        Case{"TwelvePercent", "MORTGAGE=-1000\nINTEREST=12\nPAYMENT=100\n",
+             Report("-1000.00", "12.00", "-9.00", "100.00", 2)},
+        // -1000 / 90 = -11.11.
+        Case{"ZeroRate", "MORTGAGE=-1000\nINTEREST=0\nPAYMENT=90\n",
+             Report("-1000.00", "0.00", "-11.00", "90.00", 2)}),
+    [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The interest of 1e300 at 1e300 % a year is past the largest double, so
+// there is no figure to print for it.
+TEST(NeverPaidOff, InterestBeyondTheLargestDoubleIsNotPrintedAsInfinity) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", "MORTGAGE=1e300\nINTEREST=1e300\nPAYMENT=100\n");
+    e2e::Result r = e2e::Run({"loan.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\nERROR! - Could not solve problem.\n");
+    EXPECT_EQ(r.status, 4);
+}
 
 }  // namespace

@@ -334,8 +334,10 @@ void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
 class RoundUp : public testing::TestWithParam<RoundCase> {};
 
 TEST_P(RoundUp, TakesNearWholeCountsAsWholeAndRoundsTheRestUp) {
-    EXPECT_EQ(homeloan::RoundUpMonths(GetParam().months), GetParam().expected)
-        << std::hexfloat << GetParam().months;
+    // Bit for bit, so that a count of -0 (printed "-0.00") is caught.
+    const double got = homeloan::RoundUpMonths(GetParam().months);
+    EXPECT_EQ(got, GetParam().expected) << std::hexfloat << GetParam().months;
+    EXPECT_EQ(std::signbit(got), std::signbit(GetParam().expected)) << GetParam().months;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,7 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundCase{"InsideTheToleranceOf1", 1.0000000009, 1},
                     RoundCase{"OutsideTheToleranceOf1", 1.0000000011, 2},
                     RoundCase{"InsideTheToleranceOfAMillion", 1e6 + 0.0009, 1e6},
-                    RoundCase{"OutsideTheToleranceOfAMillion", 1e6 + 0.0011, 1e6 + 1}),
+                    RoundCase{"OutsideTheToleranceOfAMillion", 1e6 + 0.0011, 1e6 + 1},
+                    // Up is towards plus infinity for a negative count too.
+                    RoundCase{"NegativeFraction", -9.58, -9},
+                    RoundCase{"NegativeBelowOne", -0.4, 0}),
     [](const testing::TestParamInfo<RoundCase>& info) { return info.param.name; });
 
 TEST(RoundUp, ExactPaymentSolvedBackGivesItsOwnMonthCount) {
