@@ -102,6 +102,44 @@ inline int MonthLookup(std::string_view text, int count) {
     return -1;
 }
 
+// Files and standard input are text streams: a CR-LF pair ends a line
+// like a lone LF, a lone CR stays a character, and a Ctrl-Z that is the
+// very last byte marks the end and is dropped.  Bytes come one at a time,
+// so a CR or a Ctrl-Z is held until the next byte tells which it is.
+struct TextStream {
+    bool held_cr = false;
+    bool held_ctrl_z = false;
+};
+
+// Takes the next byte.  Passes each character of the current line to
+// take(c) and returns true when the byte ends the line.
+template <typename Take>
+bool TextByte(TextStream& s, char c, Take&& take) {
+    if (s.held_ctrl_z)
+        take('\x1a');  // more follows, so it was not the last byte
+    if (s.held_cr && c != '\n')
+        take('\r');
+    s = TextStream{};
+    if (c == '\n')
+        return true;
+    if (c == '\r')
+        s.held_cr = true;
+    else if (c == '\x1a')
+        s.held_ctrl_z = true;
+    else
+        take(c);
+    return false;
+}
+
+// Ends the stream: a held CR has no line feed after it, so it stays; a
+// held Ctrl-Z is the end mark and is dropped.
+template <typename Take>
+void TextEnd(TextStream& s, Take&& take) {
+    if (s.held_cr)
+        take('\r');
+    s = TextStream{};
+}
+
 // Sets the start month and year, without their flags, from a local time.
 inline void SetCalendarDefaults(ParamSet& params, const std::tm& local) {
     int month = local.tm_mon;

@@ -140,11 +140,11 @@ bool JudgeLine(std::string_view line, bool terminated, ParamSet& params) {
 void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    auto take = [&reader, &params](char c) { LineChar(reader, c, params); };
     while (p < end && !reader.bad) {
         if (reader.line == Line::kRest) {
             // Nothing more of this line matters but where it ends.
-            reader.held_cr = false;
-            reader.held_ctrl_z = false;
+            reader.text = TextStream{};
             const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
             if (lf == nullptr)
                 return;
@@ -152,45 +152,17 @@ void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
             LineEnd(reader, params);
             continue;
         }
-        const char c = *p++;
-        if (reader.held_ctrl_z) {
-            // More follows, so the Ctrl-Z was not the last byte.
-            reader.held_ctrl_z = false;
-            LineChar(reader, '\x1a', params);
-            if (reader.bad)
-                break;
-        }
-        if (reader.held_cr) {
-            reader.held_cr = false;
-            if (c == '\n') {
-                LineEnd(reader, params);
-                continue;
-            }
-            LineChar(reader, '\r', params);
-            if (reader.bad)
-                break;
-        }
-        if (c == '\n')
+        if (TextByte(reader.text, *p++, take))
             LineEnd(reader, params);
-        else if (c == '\r')
-            reader.held_cr = true;
-        else if (c == '\x1a')
-            reader.held_ctrl_z = true;
-        else
-            LineChar(reader, c, params);
     }
 }
 
 void FinishBytes(LineReader& reader, ParamSet& params) {
     if (!reader.bad) {
-        // A CR at the very end has no line feed after it, so it stays; a
-        // Ctrl-Z there is the end-of-file mark and is dropped.
-        if (reader.held_cr)
-            LineChar(reader, '\r', params);
+        TextEnd(reader.text, [&reader, &params](char c) { LineChar(reader, c, params); });
         LineEnd(reader, params);
     }
-    reader.held_cr = false;
-    reader.held_ctrl_z = false;
+    reader.text = TextStream{};
     reader.line = Line::kStart;
 }
 

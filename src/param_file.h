@@ -42,9 +42,8 @@ struct LineReader {
     char month[3] = {};
     int month_len = 0;
     DecimalScanner number;
-    bool held_cr = false;      // a CR that may be the start of a CR-LF pair
-    bool held_ctrl_z = false;  // a Ctrl-Z that may be the last byte
-    bool bad = false;          // a bad line was seen; nothing more is judged
+    TextStream text;
+    bool bad = false;  // a bad line was seen; nothing more is judged
 };
 
 void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params);

@@ -29,10 +29,8 @@ bool ReadAnswer(std::istream& in, Answer& answer) {
         return false;
     DecimalScanner scanner;
     bool scanning = true;
-    // A CR or a Ctrl-Z waits for the next byte, which tells whether it
-    // ends a line (CR-LF) or the input (a Ctrl-Z last) or is a character.
-    bool held_cr = false;
-    bool held_ctrl_z = false;
+    auto take = [&](char c) { Take(answer, scanner, scanning, c); };
+    TextStream text;
     for (;;) {
         std::streambuf::int_type next = std::streambuf::traits_type::eof();
         try {
@@ -44,29 +42,11 @@ bool ReadAnswer(std::istream& in, Answer& answer) {
         }
         if (std::streambuf::traits_type::eq_int_type(next, std::streambuf::traits_type::eof())) {
             in.setstate(std::ios::eofbit);
-            if (held_cr)
-                Take(answer, scanner, scanning, '\r');
+            TextEnd(text, take);
             break;
         }
-        const char c = std::streambuf::traits_type::to_char_type(next);
-        if (held_ctrl_z) {
-            held_ctrl_z = false;
-            Take(answer, scanner, scanning, '\x1a');
-        }
-        if (held_cr) {
-            held_cr = false;
-            if (c == '\n')
-                break;
-            Take(answer, scanner, scanning, '\r');
-        }
-        if (c == '\n')
+        if (TextByte(text, std::streambuf::traits_type::to_char_type(next), take))
             break;
-        if (c == '\r')
-            held_cr = true;
-        else if (c == '\x1a')
-            held_ctrl_z = true;
-        else
-            Take(answer, scanner, scanning, c);
     }
     answer.number = FinishDecimal(scanner);
     // Only end of input with nothing read is no answer at all.
