@@ -137,6 +137,20 @@ inline const std::string kUsage =
     "\t-s<outfile> - Outputs a payment schedule.  If <outfile> is not\n"
     "\t  specified, schedule is output to the screen.\n\n";
 
+// The results report after the banner: the empty line and the four
+// amounts as printed, the slot `computed` marked as the computed one.
+inline std::string Report(const char* amount, const char* interest, const char* months,
+                          const char* payment, int computed) {
+    const char* labels[] = {"Mortgage Amount: $", "Annual Interest: ", "Number of Months: ",
+                            "Monthly Payment: $"};
+    const char* values[] = {amount, interest, months, payment};
+    std::string text = "\n";
+    for (int slot = 0; slot < 4; ++slot)
+        text +=
+            std::string(labels[slot]) + values[slot] + (slot == computed ? " (computed)\n" : "\n");
+    return text;
+}
+
 // The current local year as the program prints it, for runs whose start
 // date falls back to the clock.
 inline std::string ThisYear() {
