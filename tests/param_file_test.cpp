@@ -3,7 +3,9 @@
 #include "param_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -17,6 +19,7 @@
 #include "e2e.h"
 #include "homeloan.h"
 #include "param_set_helpers.h"
+#include "whole_line_reader.h"
 
 namespace homeloan {
 namespace {
@@ -203,11 +206,13 @@ const FileCase kFileCases[] = {
     {"CtrlZAfterCrLf", "MONTHS=360\r\n\x1a", true, Given({{kMonths, 360}})},
     {"CtrlZOnlyByte", "\x1a", true, Given({})},
     {"CtrlZNotLastIsALine", "MONTHS=360\n\x1a\n", false, Given({{kMonths, 360}})},
+    {"CtrlZLineBeforeMore", "MORTGAGE=1\n\x1a\nINTEREST=2\n", false, Given({{kAmount, 1}})},
     {"TwoCtrlZ", "MONTHS=360\n\x1a\x1a", false, Given({{kMonths, 360}})},
     {"CtrlZThenText", "\x1aMONTHS=360\n", false, Given({})},
     {"LastLineWithoutLineFeed", "MORTGAGE=1\nMONTHS=360", true,
      Given({{kAmount, 1}, {kMonths, 360}})},
     {"BadLastLineWithoutLineFeed", "MORTGAGE=1\n ", false, Given({{kAmount, 1}})},
+    {"MisspeltLastLineWithoutLineFeed", "MORTGAGE=1\nPAYMNET=5", false, Given({{kAmount, 1}})},
     {"CommentWithoutLineFeed", "MORTGAGE=1\n;", true, Given({{kAmount, 1}})},
     {"LastLineLoneCr", "MONTHS=360\r", true, Given({{kMonths, 360}})},
 
@@ -258,12 +263,12 @@ TEST_P(FileTable, FedOneByteAtATime) {
     ExpectSame(p, c.want);
 }
 
-TEST_P(FileTable, ReadParamFile) {
+// The plain whole-line reader that the reference test and the fuzzer
+// trust must itself give every verdict and value of the table.
+TEST_P(FileTable, WholeLineReaderAgrees) {
     const FileCase& c = GetParam();
-    e2e::ScratchDir dir;
-    std::string path = dir.Write("loan.txt", c.bytes);
     ParamSet p;
-    EXPECT_EQ(ReadParamFile(path, p), c.ok ? FileStatus::kOk : FileStatus::kBadLine);
+    EXPECT_EQ(whole_line::WholeFile(c.bytes, p), c.ok);
     ExpectSame(p, c.want);
 }
 
@@ -296,28 +301,34 @@ TEST(JudgeLine, RepeatedKeywordKeepsTheFirstValue) {
     EXPECT_EQ(p.Value[kPayment], 100.0);
 }
 
-TEST(JudgeLine, NulBytesDoNotCrash) {
-    const std::string lines[] = {
-        "\0"s,
-        "\0\0\0"s,
-        "MONTHS\0=5"s,
-        "MONTHS=\0"s,
-        "STARTMONTH=\0jan"s,
-        "STARTMONTH=ja\0n"s,
-        "\0;"s,
-        ";\0"s,
-        std::string(300, '\0'),
-        "PAYMENT=$$\0"s,
+// A line is text, and a NUL ends text: nothing after it is seen.  Yet a
+// line that starts with a NUL is still a line, neither empty nor a comment.
+TEST(JudgeLine, NulEndsWhatTheLineSays) {
+    const FileCase lines[] = {
+        {"OnlyNul", "\0"s, false, Given({})},
+        {"ThreeNuls", "\0\0\0"s, false, Given({})},
+        {"ManyNuls", std::string(300, '\0'), false, Given({})},
+        {"NulBeforeEquals", "MONTHS\0=5"s, false, Given({})},
+        {"NulAfterEquals", "MONTHS=\0"s, true, Given({{kMonths, 0}})},
+        {"NulBeforeDigits", "MONTHS=\0" "5"s, true, Given({{kMonths, 0}})},
+        {"NulAfterDollars", "PAYMENT=$$\0"s, true, Given({{kPayment, 0}})},
+        {"NulBeforeMonth", "STARTMONTH=\0jan"s, false, Given({})},
+        {"NulInMonth", "STARTMONTH=ja\0n"s, false, Given({})},
+        {"NulAfterMonth", "STARTMONTH=jan\0x"s, true, Given({{kStartMonth, 0}})},
+        {"NulBeforeSemicolon", "\0;"s, false, Given({})},
+        {"NulInComment", ";\0"s, true, Given({})},
     };
-    for (const std::string& line : lines) {
+    for (const FileCase& c : lines) {
         for (bool terminated : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (terminated ? " with a line feed" : " at the end"));
             ParamSet p;
-            (void)JudgeLine(line, terminated, p);
+            EXPECT_EQ(JudgeLine(c.bytes, terminated, p), c.ok);
+            ExpectSame(p, c.want);
             ParamSet q;
-            (void)ReadParamBytes(line + (terminated ? "\n" : ""), q);
+            EXPECT_EQ(ReadParamBytes(c.bytes + (terminated ? "\n" : ""), q), c.ok);
+            ExpectSame(q, c.want);
         }
     }
-    SUCCEED();
 }
 
 // ---------------------------------------------------------------------
@@ -365,40 +376,80 @@ TEST(ReadParamFile, LongCommentAcrossBlocksHidesItsPayment) {
     ExpectSame(p, Given({{kAmount, 1}, {kMonths, 360}}));
 }
 
-TEST(ReadParamFile, MissingFileCannotBeOpened) {
-    e2e::ScratchDir dir;
-    ParamSet p;
-    EXPECT_EQ(ReadParamFile(dir / "absent.txt", p), FileStatus::kCannotOpen);
-    ExpectSame(p, ParamSet{});
-}
+// Root may read any file whatever its mode.  For as long as this lives,
+// the process lacks the two capabilities that allow that, so a file
+// without read permission is closed to it as to anyone else.  They stay
+// permitted, so the next test in the same process has them back.
+class NoFileOverride {
+  public:
+    NoFileOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+        lowered_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~NoFileOverride() {
+        if (lowered_)
+            static_cast<void>(syscall(SYS_capset, &header_, saved_));
+    }
+    NoFileOverride(const NoFileOverride&) = delete;
+    NoFileOverride& operator=(const NoFileOverride&) = delete;
 
-TEST(ReadParamFile, DirectoryIsNotAnEmptyFile) {
-    e2e::ScratchDir dir;
-    ParamSet p;
-    EXPECT_EQ(ReadParamFile(dir.path().string(), p), FileStatus::kCannotOpen);
-    ExpectSame(p, ParamSet{});
-}
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
 
-TEST(ReadParamFile, FileWhoseReadingFailsIsNotAnEmptyFile) {
-    // Reading this process's memory from address 0 opens fine and then
+// Files that cannot be opened, or open and then cannot be read; none may
+// pass for an empty file.  Each is named from a fresh scratch folder.
+struct UnopenableCase {
+    const char* name;
+    std::string (*make)(const e2e::ScratchDir& dir);
+};
+
+void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
+
+const UnopenableCase kUnopenableCases[] = {
+    {"MissingFile", [](const e2e::ScratchDir& dir) { return dir / "absent.txt"; }},
+    {"Folder", [](const e2e::ScratchDir& dir) { return dir.path().string(); }},
+    {"FolderAsDot", [](const e2e::ScratchDir& dir) { return dir / "."; }},
+    // This process's memory opens fine, and reading it from address 0
     // fails with an I/O error.
-    std::FILE* probe = std::fopen("/proc/self/mem", "rb");
-    if (probe == nullptr)
-        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
-    std::fclose(probe);
+    {"ProcSelfMem", [](const e2e::ScratchDir&) { return std::string("/proc/self/mem"); }},
+    {"NoReadPermission",
+     [](const e2e::ScratchDir& dir) {
+         std::string path = dir.Write("secret.txt", "MONTHS=360\n");
+         EXPECT_EQ(chmod(path.c_str(), 0), 0);
+         return path;
+     }},
+};
+
+class Unopenable : public testing::TestWithParam<UnopenableCase> {};
+
+TEST_P(Unopenable, ReadsNothingAndIsNamedAsGiven) {
+    e2e::ScratchDir dir;
+    const std::string name = GetParam().make(dir);
+    NoFileOverride no_override;
     ParamSet p;
-    EXPECT_EQ(ReadParamFile("/proc/self/mem", p), FileStatus::kCannotOpen);
+    EXPECT_EQ(ReadParamFile(name, p), FileStatus::kCannotOpen);
+    ExpectSame(p, ParamSet{});
+
+    ParamSet q;
+    RunState run;
+    std::ostringstream out;
+    EXPECT_EQ(ReadParameterFile(name, q, run, out), 2);
+    EXPECT_EQ(out.str(), "\nERROR! - Cannot open \"" + name + "\".\n");
+    ExpectSame(q, ParamSet{});
 }
 
-TEST(ReadParamFile, FileWithoutReadPermission) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    e2e::ScratchDir dir;
-    std::string path = dir.Write("secret.txt", "MONTHS=360\n");
-    ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    ParamSet p;
-    EXPECT_EQ(ReadParamFile(path, p), FileStatus::kCannotOpen);
-}
+INSTANTIATE_TEST_SUITE_P(Files, Unopenable, testing::ValuesIn(kUnopenableCases),
+                         [](const testing::TestParamInfo<UnopenableCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------
 // Messages and statuses
@@ -425,17 +476,6 @@ TEST(ReadParameterFile, BadLineStopsWithStatus2) {
     EXPECT_EQ(ReadParameterFile(path, p, run, out), 2);
     EXPECT_EQ(out.str(), "\nERROR! - Invalid syntax in source file \"" + path + "\".\n");
     EXPECT_EQ(run.Schedule, kStop);
-}
-
-TEST(ReadParameterFile, CannotOpenNamesTheFileAsGiven) {
-    e2e::ScratchDir dir;
-    for (const std::string& name : {dir / "absent.txt", dir.path().string(), dir / "."}) {
-        ParamSet p;
-        RunState run;
-        std::ostringstream out;
-        EXPECT_EQ(ReadParameterFile(name, p, run, out), 2);
-        EXPECT_EQ(out.str(), "\nERROR! - Cannot open \"" + name + "\".\n");
-    }
 }
 
 }  // namespace
