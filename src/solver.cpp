@@ -14,8 +14,16 @@ using Wide = long double;
 
 constexpr Wide kWideEpsilon = std::numeric_limits<Wide>::epsilon();
 
-// 1 - (1 + r)^-n, accurate for small r and finite for huge n.
-Wide PaidFraction(Wide r, Wide n) { return -std::expm1(-n * std::log1p(r)); }
+// 1 - (1 + r)^-n, accurate for small r.  Once n |ln(1 + r)| passes about
+// 11356 a negative rate makes it minus infinity, which is the right limit
+// for a factor but not for a product with 0.  At r = -1 the logarithm is
+// minus infinity itself, so a term of 0 is taken apart: (1 + r)^0 is 1,
+// and the zero keeps the sign of r, as it has near a term of 0.
+Wide PaidFraction(Wide r, Wide n) {
+    if (n == 0)
+        return std::copysign(Wide{0}, r);
+    return -std::expm1(-n * std::log1p(r));
+}
 
 bool Finite(double x) { return std::isfinite(x); }
 
@@ -103,16 +111,34 @@ constexpr Wide kNarrowest = 4 * kWideEpsilon;
 double PaymentFor(double a, double r, double n) {
     if (r == 0.0)
         return static_cast<double>(static_cast<Wide>(a) / n);
+    // At -100 % a month (1 + r)^-n is infinite for every term above 0: the
+    // limit is a payment of 0, whose sign must not follow the amount's.
+    if (r == -1.0 && n > 0.0)
+        return 0.0;
     return static_cast<double>(static_cast<Wide>(a) * r / PaidFraction(r, n));
 }
 
 double AmountFor(double p, double r, double n) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    // At -100 % a month every amount is repaid by payments of 0, so no one
+    // amount is determined; below it 1 + r has no logarithm.
+    if (!(r > -1.0))
+        return kNone;
+    // Payments of 0 repay nothing over any term, even where (1 + r)^-n
+    // is past the range of a long double and 0 times it has no value.
+    if (p == 0.0)
+        return 0.0;
     if (r == 0.0)
         return static_cast<double>(static_cast<Wide>(p) * n);
     return static_cast<double>(static_cast<Wide>(p) * PaidFraction(r, n) / r);
 }
 
 double MonthsFor(double a, double r, double p) {
+    // At -100 % a month the payment is 0 whatever the count, so no count
+    // repays the loan.  ln(1 + r) would be minus infinity here and the
+    // count a plausible but wrong 0.
+    if (r == -1.0)
+        return std::numeric_limits<double>::quiet_NaN();
     if (r == 0.0)
         return static_cast<double>(static_cast<Wide>(a) / p);
     // ln(P / (P - A r)) / ln(1 + r), without forming the quotient.

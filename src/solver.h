@@ -14,14 +14,18 @@
 
 namespace homeloan {
 
-// Payment for amount a over n months at monthly rate r.
+// Payment for amount a over n months at monthly rate r.  Exactly 0 at
+// r = -1 for any term above 0.  Not finite for a term of 0.
 double PaymentFor(double a, double r, double n);
 
-// Amount repaid by payment p over n months at monthly rate r.
+// Amount repaid by payment p over n months at monthly rate r.  Exactly 0
+// for p = 0 at any r > -1.  NaN at r <= -1, where no amount is determined,
+// and infinite where the amount is past the largest double.
 double AmountFor(double p, double r, double n);
 
 // Exact (unrounded) number of months for amount a, rate r and payment p.
-// Only meaningful when a * r < p.
+// Only meaningful when a * r < p.  NaN at r = -1, where the payment is 0
+// for every count.
 double MonthsFor(double a, double r, double p);
 
 // Rounds a month count up to whole months, except that a count within a

@@ -171,6 +171,9 @@ Quad Payment(Quad a, Quad r, Quad n) {
 }
 
 Quad Amount(Quad p, Quad r, Quad n) {
+    // Payments of 0 repay nothing, even where (1 + r)^-n is infinite.
+    if (p == 0)
+        return 0;
     if (r == 0)
         return p * n;
     return p * PaidFraction(r, n) / r;

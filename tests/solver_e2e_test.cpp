@@ -107,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TooFewMonthsForTheRate", "1000\n\n1e-300\n1000\n", kAllPrompts + kNoSolution},
         Case{"InfiniteMonthsForTheAmount", "\n7.5\nInfinity\n699.21\n", kAllPrompts + kNoSolution},
         Case{"AmountTooLarge", "\n-5\n1000000\n1000000\n", kAllPrompts + kNoSolution},
+        // The rims of the closed forms.  -1200 % a year is r = -1 exactly,
+        // at which every amount over every term has a payment of 0.  So
+        // no count turns 100 a month into a repayment of 1000 (the warning
+        // does not apply, as A r = -1000 is below the payment) ...
+        Case{"MonthsAtMinus100Percent", "1000\n-1200\n\n100\n", kAllPrompts + kNoSolution},
+        // ... and no one amount is repaid by a payment, be it 100 or 0.
+        Case{"AmountAtMinus100Percent", "\n-1200\n12\n100\n", kAllPrompts + kNoSolution},
+        Case{"AmountOfZeroPaymentsAtMinus100Percent", "\n-1200\n12\n0\n",
+             kAllPrompts + kNoSolution},
+        // ln(1 - 5 % / 12) = -0.0041754, so over 3 million months
+        // (1 + r)^-n is e^12526, past even a long double (about e^11356):
+        // the amount that a payment of 1 repays is past the largest double.
+        Case{"AmountPastTheRangeOfALongDouble", "\n-5\n3000000\n1\n", kAllPrompts + kNoSolution},
         // The payment only just covers the interest: no results,
         // only the empty line the report always starts with.
         Case{"PaymentEqualsInterest", "1000\n12\n\n10\n",
@@ -238,7 +251,37 @@ INSTANTIATE_TEST_SUITE_P(
                  Report("1000.00", "-1200.00", "0.50", "0.91", 3)},
         // 0.171 months, rounded up to one.
         FileCase{"Months", "MORTGAGE=1000\nINTEREST=-1199.999\nPAYMENT=100\n",
-                 Report("1000.00", "-1200.00", "1.00", "100.00", 2)}),
+                 Report("1000.00", "-1200.00", "1.00", "100.00", 2)},
+        // 1 + r is 8.3e-11: ln(11) / -ln(8.3e-11) = 0.103 months, still
+        // one month, right next to the rim where no count exists.
+        FileCase{"MonthsNextToTheRim", "MORTGAGE=1000\nINTEREST=-1199.9999999\nPAYMENT=100\n",
+                 Report("1000.00", "-1200.00", "1.00", "100.00", 2)},
+        // At -1200 % (r = -1) (1 + r)^-12 is infinite and the payment is
+        // its limit, 0, and not -0 for a negative amount.
+        FileCase{"PaymentAtMinus100Percent", "MORTGAGE=-1000\nINTEREST=-1200\nMONTHS=12\n",
+                 Report("-1000.00", "-1200.00", "12.00", "0.00", 3)}),
+    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// Negative rates over terms so long that (1 + r)^-n is past the range of a
+// long double (n |ln(1 + r)| above about 11356).  The figures are the
+// limits: payments of 0 repay nothing, whatever the term, and an amount
+// needs payments of e^-n|ln(1 + r)| of itself, which is 0 to any printed
+// digit.
+INSTANTIATE_TEST_SUITE_P(
+    LongNegativeTerm, FromFile,
+    testing::Values(
+        // 3 million months at -5 %: e^12526.
+        FileCase{"ZeroPaymentsRepayNothing", "INTEREST=-5\nMONTHS=3000000\nPAYMENT=0\n",
+                 Report("0.00", "-5.00", "3000000.00", "0.00", 0)},
+        FileCase{"ZeroAmountNeedsNoPayment", "MORTGAGE=0\nINTEREST=-5\nMONTHS=3000000\n",
+                 Report("0.00", "-5.00", "3000000.00", "0.00", 3)},
+        // 1000 months at -1199.99 %, where 1 + r = 8.3e-6: e^11695, so the
+        // payment is about 1000 e^-11695.
+        FileCase{"PaymentUnderflows", "MORTGAGE=1000\nINTEREST=-1199.99\nMONTHS=1000\n",
+                 Report("1000.00", "-1199.99", "1000.00", "0.00", 3)},
+        // No term at all: payments repay 0, with no sign from the rate.
+        FileCase{"NoMonthsRepayNothing", "INTEREST=-7.5\nMONTHS=0\nPAYMENT=100\n",
+                 Report("0.00", "-7.50", "0.00", "100.00", 0)}),
     [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
 // A negative amount repaid by positive payments gives a negative count,
