@@ -1,19 +1,15 @@
-// Input of any length in bounded memory, end to end.  The program runs as
-// a child under an address-space limit far below the size of the line it
-// reads, with its parameter file or its answers streamed through a pipe,
-// so that nothing here needs the disk space either.  Each run prints its
-// peak resident set for comparison.
-#include <fcntl.h>
+// Input of any length in bounded memory, end to end.  Each case runs the
+// program twice with its parameter file or its answers streamed through a
+// pipe, so that nothing here needs the disk space: first with a short line,
+// to find the least address space that run needs, and then with a line of
+// hundreds of megabytes under a cap only a little above that.  A reader
+// that kept even a few megabytes of the long line would run out of memory.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,182 +17,180 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer reserves terabytes of address space for its shadow, so
-// an address-space limit cannot be set on an instrumented program.
-constexpr bool kCanLimit = false;
-#else
-constexpr bool kCanLimit = true;
-#endif
-
 constexpr std::size_t kMiB = 1 << 20;
-constexpr rlim_t kLimit = 400 * kMiB;
 
-struct Limited {
-    e2e::Result result;
-    long peak_kib = 0;  // peak resident set of the child
-};
+// The long run may map this much more than the short one needed.  Reading
+// happens in blocks of a fixed size, so a long line needs nothing more.
+constexpr rlim_t kSlack = 2 * kMiB;
 
-// Writes everything, stopping quietly when the program has stopped reading.
-class Pipe {
-  public:
-    explicit Pipe(int fd) : fd_(fd) {}
-    bool Write(const std::string& bytes) {
-        std::size_t at = 0;
-        while (ok_ && at < bytes.size()) {
-            ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
-            if (n <= 0)
-                ok_ = false;
-            else
-                at += static_cast<std::size_t>(n);
-        }
-        return ok_;
-    }
-    // Writes `count` copies of `c`, a mebibyte at a time.
-    bool Repeat(char c, std::size_t count) {
-        const std::string block(kMiB, c);
-        for (; ok_ && count >= kMiB; count -= kMiB)
-            Write(block);
-        return Write(std::string(count, c));
-    }
+// Limits are searched to this step.
+constexpr rlim_t kStep = 64 * 1024;
 
-  private:
-    int fd_;
-    bool ok_ = true;
-};
-
-// Runs the program with `args`, its standard input fed by `feed` through a
-// pipe, under an address-space limit of `limit` bytes (none when 0).
-Limited RunLimited(const std::vector<std::string>& args, const std::function<void(Pipe&)>& feed,
-                   rlim_t limit) {
-    std::signal(SIGPIPE, SIG_IGN);
-    e2e::ScratchDir io;
-    std::string out_path = io / "stdout";
-    std::string err_path = io / "stderr";
-    int fds[2];
-    if (pipe(fds) != 0)
-        std::abort();
-    pid_t pid = fork();
-    if (pid < 0)
-        std::abort();
-    if (pid == 0) {
-        close(fds[1]);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0)
-            _exit(127);
-        dup2(fds[0], 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (limit != 0 && kCanLimit) {
-            rlimit as{limit, limit};
-            if (setrlimit(RLIMIT_AS, &as) != 0)
-                _exit(126);
-        }
-        e2e::ExecProgram(args);
-    }
-    close(fds[0]);
-    {
-        Pipe pipe_in(fds[1]);
-        feed(pipe_in);
-    }
-    close(fds[1]);
-    int raw = 0;
-    rusage usage{};
-    wait4(pid, &raw, 0, &usage);
-    Limited r;
-    r.result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.result.out = e2e::ScratchDir::ReadFile(out_path);
-    r.result.err = e2e::ScratchDir::ReadFile(err_path);
-    r.peak_kib = usage.ru_maxrss;
-    return r;
-}
+// Far more than the program ever needs, and far less than a long line.
+constexpr rlim_t kPlenty = 256 * kMiB;
 
 const std::string kPayment1000 =
-    e2e::kBanner +
     "\nMortgage Amount: $1000.00\nAnnual Interest: 5.00\nNumber of Months: 12.00\n"
     "Monthly Payment: $85.61 (computed)\n";
 
-// The file's first line holds the amount and then `blanks` blanks; the
-// rest of the file follows it.
-std::function<void(Pipe&)> LongFirstLine(std::size_t blanks) {
-    return [blanks](Pipe& p) {
-        p.Write("MORTGAGE=1000");
-        p.Repeat(' ', blanks);
-        p.Write("\nINTEREST=5\nMONTHS=12\n");
+struct LongCase {
+    std::string name;
+    std::vector<std::string> args;
+    // Writes the input, its long part `n` bytes long.
+    std::function<void(e2e::Pipe&, std::size_t n)> feed;
+    std::size_t n;    // the length of the long run
+    std::string out;  // after the banner, the same for a short and a long run
+    int status;
+};
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
+
+e2e::Result RunCapped(const LongCase& c, std::size_t n, rlim_t cap) {
+    e2e::Options options;
+    options.in = e2e::Stdin::kPipe;
+    options.feed = [&c, n](e2e::Pipe& p) { c.feed(p, n); };
+    options.address_space = cap;
+    // A reader that looks for a line end that never comes is stopped too.
+    options.cpu_seconds = 60;
+    return e2e::Run(c.args, "", "/", options);
+}
+
+bool Passes(const LongCase& c, const e2e::Result& r) {
+    return r.status == c.status && r.out == e2e::kBanner + c.out && r.err.empty();
+}
+
+class LongLine : public testing::TestWithParam<LongCase> {};
+
+TEST_P(LongLine, NeedsNoMoreMemoryThanAShortOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer maps terabytes for its shadow, so no address-space cap "
+                    "can be set: bounded memory is not checked in this build";
+#endif
+    const LongCase& c = GetParam();
+    constexpr std::size_t kShort = 1000;
+    e2e::Result plenty = RunCapped(c, kShort, kPlenty);
+    ASSERT_TRUE(Passes(c, plenty)) << "status " << plenty.status << "\n"
+                                   << plenty.out << plenty.err;
+    // The least limit under which the short run still gives its outcome.
+    rlim_t fails = 0;
+    rlim_t passes = kPlenty;
+    while (passes - fails > kStep) {
+        rlim_t mid = (fails + passes) / 2 / kStep * kStep;
+        (Passes(c, RunCapped(c, kShort, mid)) ? passes : fails) = mid;
+    }
+    const rlim_t cap = passes + kSlack;
+
+    e2e::Result big = RunCapped(c, c.n, cap);
+    EXPECT_EQ(big.out, e2e::kBanner + c.out);
+    EXPECT_EQ(big.status, c.status);
+    EXPECT_EQ(big.err, "");
+    std::printf("%s: the short run needs %llu KiB of address space; under a cap of %llu KiB the "
+                "peak resident set is %ld KiB for %zu bytes, %ld KiB for %zu bytes\n",
+                c.name.c_str(), static_cast<unsigned long long>(passes / 1024),
+                static_cast<unsigned long long>(cap / 1024), RunCapped(c, kShort, cap).peak_kib,
+                kShort, big.peak_kib, c.n);
+}
+
+// The loan after the long part.
+void Loan(e2e::Pipe& p) { p.Write("INTEREST=5\nMONTHS=12\n"); }
+
+// 0.(n - 1 zeros)1 is 10^-n, and the exponent after it is counted exactly
+// however many digits come first.
+std::function<void(e2e::Pipe&, std::size_t)> AmountWithExponentAbove(std::size_t above) {
+    return [above](e2e::Pipe& p, std::size_t n) {
+        p.Write("INTEREST=7.5\nMONTHS=360\nMORTGAGE=0.");
+        p.Repeat('0', n - 1);
+        p.Write("1e" + std::to_string(n + above) + "\n");
     };
 }
 
-TEST(BoundedInput, ParameterLineOf300MBUnder400MBOfAddressSpace) {
-    Limited small = RunLimited({"/dev/stdin"}, LongFirstLine(1024), kLimit);
-    Limited big = RunLimited({"/dev/stdin"}, LongFirstLine(300 * kMiB), kLimit);
-    EXPECT_EQ(small.result.status, 0);
-    EXPECT_EQ(small.result.out, kPayment1000);
-    EXPECT_EQ(big.result.status, 0);
-    EXPECT_EQ(big.result.out, kPayment1000);
-    EXPECT_EQ(big.result.err, "");
-    std::printf("peak resident set: %ld KiB for a 1 KB line, %ld KiB for a 300 MB line%s\n",
-                small.peak_kib, big.peak_kib,
-                kCanLimit ? "" : " (no address-space limit under the sanitizer)");
-}
-
-TEST(BoundedInput, TypedAnswerOf300MB) {
-    auto feed = [](Pipe& p) {
-        p.Write("1000");
-        p.Repeat(' ', 300 * kMiB);
-        p.Write("\n5\n12\n");
-    };
-    Limited r = RunLimited({}, feed, kLimit);
-    EXPECT_EQ(r.result.status, 0);
-    EXPECT_EQ(r.result.out, e2e::kBanner + "Mortgage Amount: $Annual Interest: Number of Months: " +
-                                kPayment1000.substr(e2e::kBanner.size()));
-}
-
-TEST(BoundedInput, EndlessAnswerThatStopsWithoutALineFeed) {
-    // 300 MB of digits with no line end: one answer, and then end of input.
-    auto feed = [](Pipe& p) {
-        p.Write("1");
-        p.Repeat('0', 300 * kMiB);
-    };
-    Limited r = RunLimited({}, feed, kLimit);
-    EXPECT_EQ(r.result.status, 3);
-    EXPECT_EQ(r.result.out,
-              e2e::kBanner +
-                  "Mortgage Amount: $Annual Interest: Number of Months: Monthly Payment: $"
-                  "\nERROR! - Can't compute with more than one parameter missing.\n");
-}
-
-// An endless file of NUL bytes is bad from its first byte on; the reading
-// must stop there instead of looking for a line end that never comes.
-TEST(BoundedInput, DevZeroIsABadLineAtOnce) {
-    Limited r = RunLimited({"/dev/zero"}, [](Pipe&) {}, 1000000 * rlim_t{1024});
-    EXPECT_EQ(r.result.status, 2);
-    EXPECT_EQ(r.result.out,
-              e2e::kBanner + "\nERROR! - Invalid syntax in source file \"/dev/zero\".\n");
-    EXPECT_EQ(r.result.err, "");
-}
-
-// The exponent is counted exactly however many digits come before it:
-// 0.(99,999,999 zeros)1 is 10^-100000000.
-TEST(BoundedInput, ExponentAfterAHundredMillionZeros) {
-    auto amount = [](const std::string& exponent) {
-        return [exponent](Pipe& p) {
-            p.Write("INTEREST=7.5\nMONTHS=360\nMORTGAGE=0.");
-            p.Repeat('0', 99999999);
-            p.Write("1e" + exponent + "\n");
-        };
-    };
+const LongCase kLongCases[] = {
+    {"BlanksAfterAValue", {"/dev/stdin"},
+     [](e2e::Pipe& p, std::size_t n) {
+         p.Write("MORTGAGE=1000");
+         p.Repeat(' ', n);
+         p.Write("\n");
+         Loan(p);
+     },
+     300 * kMiB, kPayment1000, 0},
+    {"Comment", {"/dev/stdin"},
+     [](e2e::Pipe& p, std::size_t n) {
+         p.Write(";");
+         p.Repeat('x', n);
+         p.Write("\nMORTGAGE=1000\n");
+         Loan(p);
+     },
+     300 * kMiB, kPayment1000, 0},
+    // Leading zeros lose nothing of the amount, on a last line without a
+    // line feed.
+    {"LeadingZeros", {"/dev/stdin"},
+     [](e2e::Pipe& p, std::size_t n) {
+         Loan(p);
+         p.Write("MORTGAGE=");
+         p.Repeat('0', n);
+         p.Write("1000");
+     },
+     300 * kMiB, kPayment1000, 0},
+    {"Junk", {"/dev/stdin"},
+     [](e2e::Pipe& p, std::size_t n) {
+         p.Repeat('x', n);
+         p.Write("\n");
+         Loan(p);
+     },
+     300 * kMiB, "\nERROR! - Invalid syntax in source file \"/dev/stdin\".\n", 2},
     // 10^-100000000 * 10^100000005 = 100000.
-    Limited finite = RunLimited({"/dev/stdin"}, amount("100000005"), kLimit);
-    EXPECT_EQ(finite.result.status, 0);
-    EXPECT_EQ(finite.result.out,
-              e2e::kBanner +
-                  "\nMortgage Amount: $100000.00\nAnnual Interest: 7.50\nNumber of Months: 360.00\n"
-                  "Monthly Payment: $699.21 (computed)\n");
+    {"ExponentAfterAHundredMillionZeros", {"/dev/stdin"}, AmountWithExponentAbove(5), 100000000,
+     "\nMortgage Amount: $100000.00\nAnnual Interest: 7.50\nNumber of Months: 360.00\n"
+     "Monthly Payment: $699.21 (computed)\n",
+     0},
     // 10^900000005 is no double: the amount is infinite and nothing solves.
-    Limited huge = RunLimited({"/dev/stdin"}, amount("1000000005"), kLimit);
-    EXPECT_EQ(huge.result.status, 4);
-    EXPECT_EQ(huge.result.out, e2e::kBanner + "\nERROR! - Could not solve problem.\n");
-}
+    {"ExponentBeyondAnyDouble", {"/dev/stdin"}, AmountWithExponentAbove(900000005), 100000000,
+     "\nERROR! - Could not solve problem.\n", 4},
+    // An endless file of NUL bytes is bad from its first byte on; the
+    // reading must stop there instead of looking for a line end that never
+    // comes.
+    {"DevZero", {"/dev/zero"}, [](e2e::Pipe&, std::size_t) {}, 0,
+     "\nERROR! - Invalid syntax in source file \"/dev/zero\".\n", 2},
+    // Typed answers.  Only the number or month name at the start of each
+    // counts; the rest of the line is never taken for the next answer (the
+    // 7 after the blanks would be the rate), and the last answer ends the
+    // input without a line feed.  One month at 1 %: the payment is
+    // 1000 * 1.01 and the single row pays off the whole amount.
+    {"TypedAnswers", {"-s"},
+     [](e2e::Pipe& p, std::size_t n) {
+         p.Write("1000");
+         p.Repeat(' ', n);
+         p.Write("7\n12;");
+         p.Repeat('x', n);
+         p.Write("\n1 month");
+         p.Repeat('x', n);
+         p.Write("\nNovember");
+         p.Repeat('x', n);
+         p.Write("\n1997");
+         p.Repeat('x', n);
+     },
+     300 * kMiB,
+     "Mortgage Amount: $Annual Interest: Number of Months: Start Month : Start Year: \n"
+     "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 1.00\n"
+     "Monthly Payment: $1010.00 (computed)\n" +
+         e2e::kScheduleHeader +
+         "December   1997        10.00      1000.00          0.00           10.00\n",
+     0},
+    // Digits with no line end: one answer, and then end of input.
+    {"EndlessAnswer", {},
+     [](e2e::Pipe& p, std::size_t n) {
+         p.Write("1");
+         p.Repeat('0', n);
+     },
+     300 * kMiB,
+     "Mortgage Amount: $Annual Interest: Number of Months: Monthly Payment: $"
+     "\nERROR! - Can't compute with more than one parameter missing.\n",
+     3},
+};
+
+INSTANTIATE_TEST_SUITE_P(BoundedInput, LongLine, testing::ValuesIn(kLongCases),
+                         [](const testing::TestParamInfo<LongCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

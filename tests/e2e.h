@@ -4,15 +4,19 @@
 #define HOMELOAN_TESTS_E2E_H
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -27,6 +31,7 @@ struct Result {
     std::string out;  // everything written to standard output
     std::string err;  // everything written to standard error
     int status = -1;  // exit status, or 128 + signal number
+    long peak_kib = 0;  // peak resident set of the program
 };
 
 // A fresh, empty folder that is removed again with everything in it.
@@ -76,6 +81,52 @@ class ScratchDir {
 // Where standard output of the program goes.
 enum class Stdout { kCapture, kDevFull, kDevNull };
 
+// What standard input of the program is: the given bytes as a file, a pipe
+// the test writes while the program runs, or something every read of which
+// fails (a folder, a closed descriptor, a file open for writing only).
+enum class Stdin { kFile, kPipe, kFolder, kClosed, kWriteOnly };
+
+// The writing end of a pipe to the program.  Writes everything, stopping
+// quietly once the program has stopped reading.
+class Pipe {
+  public:
+    explicit Pipe(int fd) : fd_(fd) {}
+    int fd() const { return fd_; }
+    bool Write(const std::string& bytes) {
+        std::size_t at = 0;
+        while (ok_ && at < bytes.size()) {
+            ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
+            if (n <= 0)
+                ok_ = false;
+            else
+                at += static_cast<std::size_t>(n);
+        }
+        return ok_;
+    }
+    // Writes `count` copies of `c`, a mebibyte at a time, so that no line
+    // of any length needs its own memory here.
+    bool Repeat(char c, std::size_t count) {
+        constexpr std::size_t kBlock = 1 << 20;
+        const std::string block(kBlock, c);
+        for (; ok_ && count >= kBlock; count -= kBlock)
+            Write(block);
+        return Write(std::string(count, c));
+    }
+
+  private:
+    int fd_;
+    bool ok_ = true;
+};
+
+struct Options {
+    Stdout out = Stdout::kCapture;
+    Stdin in = Stdin::kFile;
+    // With Stdin::kPipe: writes standard input while the program runs.
+    std::function<void(Pipe&)> feed;
+    rlim_t address_space = 0;  // bytes the program may map; 0 for no limit
+    rlim_t cpu_seconds = 0;    // processor time before it is killed; 0 for no limit
+};
+
 // In a forked child: replaces it with the built program, given args (not
 // counting the program name).  Never returns.
 [[noreturn]] inline void ExecProgram(const std::vector<std::string>& args) {
@@ -90,40 +141,97 @@ enum class Stdout { kCapture, kDevFull, kDevNull };
     _exit(127);
 }
 
+// In a forked child: makes `fd` descriptor `target`.
+inline bool MoveTo(int fd, int target) {
+    if (fd < 0 || dup2(fd, target) < 0)
+        return false;
+    if (fd != target)
+        close(fd);
+    return true;
+}
+
+inline bool Limit(int resource, rlim_t value) {
+    if (value == 0)
+        return true;
+    rlimit limit{value, value};
+    return setrlimit(resource, &limit) == 0;
+}
+
 // Runs the built program with args (not counting the program name), in the
-// folder cwd, with `input` as its whole standard input.  Standard input is
-// a file, so the program sees end of input after the last byte.
+// folder cwd.  With Stdin::kFile, `input` is its whole standard input, so
+// the program sees end of input after the last byte.
 inline Result Run(const std::vector<std::string>& args, const std::string& input,
-                  const std::string& cwd, Stdout where = Stdout::kCapture) {
+                  const std::string& cwd, const Options& options) {
     ScratchDir io;
     std::string in_path = io.Write("stdin", input);
     std::string out_path = io / "stdout";
     std::string err_path = io / "stderr";
+    int fds[2] = {-1, -1};
+    if (options.in == Stdin::kPipe) {
+        // A program that stops reading must not kill the test.
+        std::signal(SIGPIPE, SIG_IGN);
+        if (pipe(fds) != 0)
+            std::abort();
+    }
 
     pid_t pid = fork();
     if (pid < 0)
         std::abort();
     if (pid == 0) {
-        int in = open(in_path.c_str(), O_RDONLY);
-        const char* out_name = where == Stdout::kDevFull   ? "/dev/full"
-                               : where == Stdout::kDevNull ? "/dev/null"
-                                                           : out_path.c_str();
-        int out = open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0)
+        const char* out_name = options.out == Stdout::kDevFull   ? "/dev/full"
+                               : options.out == Stdout::kDevNull ? "/dev/null"
+                                                                 : out_path.c_str();
+        bool ok = MoveTo(open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1) &&
+                  MoveTo(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        switch (options.in) {
+        case Stdin::kFile:
+            ok = ok && MoveTo(open(in_path.c_str(), O_RDONLY), 0);
+            break;
+        case Stdin::kPipe:
+            close(fds[1]);
+            ok = ok && MoveTo(fds[0], 0);
+            break;
+        case Stdin::kFolder:
+            ok = ok && MoveTo(open("/", O_RDONLY), 0);
+            break;
+        case Stdin::kClosed:
+            close(0);
+            break;
+        case Stdin::kWriteOnly:
+            ok = ok && MoveTo(open(in_path.c_str(), O_WRONLY), 0);
+            break;
+        }
+        if (!ok || chdir(cwd.c_str()) != 0)
             _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        if (!Limit(RLIMIT_AS, options.address_space) || !Limit(RLIMIT_CPU, options.cpu_seconds))
+            _exit(126);
         ExecProgram(args);
     }
+    if (options.in == Stdin::kPipe) {
+        close(fds[0]);
+        {
+            Pipe writer(fds[1]);
+            if (options.feed)
+                options.feed(writer);
+        }
+        close(fds[1]);
+    }
     int raw = 0;
-    waitpid(pid, &raw, 0);
+    rusage usage{};
+    wait4(pid, &raw, 0, &usage);
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = where == Stdout::kCapture ? ScratchDir::ReadFile(out_path) : "";
+    r.out = options.out == Stdout::kCapture ? ScratchDir::ReadFile(out_path) : "";
     r.err = ScratchDir::ReadFile(err_path);
+    r.peak_kib = usage.ru_maxrss;
     return r;
+}
+
+inline Result Run(const std::vector<std::string>& args, const std::string& input,
+                  const std::string& cwd, Stdout where = Stdout::kCapture) {
+    Options options;
+    options.out = where;
+    return Run(args, input, cwd, options);
 }
 
 // The banner every run starts with.
