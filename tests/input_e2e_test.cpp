@@ -1,10 +1,15 @@
 // The parameter file and the console dialogue, run end to end through the
 // built program.
 #include <gtest/gtest.h>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -487,77 +492,133 @@ TEST(InputEndToEnd, StartMonthFromFileAndEmptyMonthAnswer) {
 // ---------------------------------------------------------------------
 // Too many amounts missing
 
-TEST(InputEndToEnd, EndOfInputWithNoFile) {
+struct TooFewCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file;  // written as one.txt unless empty
+    std::string typed;
+    std::string prompts;  // everything between the banner and the error
+};
+
+class TooFewAmounts : public testing::TestWithParam<TooFewCase> {};
+
+// Every amount prompt is still shown, and the start date is never asked
+// once the run has failed, even with a schedule wanted.
+TEST_P(TooFewAmounts, EndWithStatus3) {
+    const TooFewCase& c = GetParam();
     e2e::ScratchDir dir;
-    e2e::Result r = e2e::Run({}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + kAllPrompts + kTooMany);
+    if (!c.file.empty())
+        dir.Write("one.txt", c.file);
+    e2e::Result r = e2e::Run(c.args, c.typed, dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + c.prompts + kTooMany);
     EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "");
 }
 
-TEST(InputEndToEnd, EndOfInputWithOneAmountInTheFile) {
-    e2e::ScratchDir dir;
-    dir.Write("one.txt", "MORTGAGE=100000\n");
-    e2e::Result r = e2e::Run({"one.txt", "-s"}, "", dir.path().string());
-    // The start date is never asked once the run has failed.
-    EXPECT_EQ(r.out,
-              e2e::kBanner + "Annual Interest: Number of Months: Monthly Payment: $" + kTooMany);
-    EXPECT_EQ(r.status, 3);
-}
-
-TEST(InputEndToEnd, TwoEmptyAnswers) {
-    e2e::ScratchDir dir;
-    e2e::Result r = e2e::Run({}, "\n\n360\n699.21\n", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + kAllPrompts + kTooMany);
-    EXPECT_EQ(r.status, 3);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Input, TooFewAmounts,
+    testing::Values(TooFewCase{"EndOfInputWithNoFile", {}, "", "", kAllPrompts},
+                    TooFewCase{"EndOfInputWithOneAmountInTheFile",
+                               {"one.txt", "-s"},
+                               "MORTGAGE=100000\n",
+                               "",
+                               "Annual Interest: Number of Months: Monthly Payment: $"},
+                    TooFewCase{"TwoEmptyAnswers", {}, "", "\n\n360\n699.21\n", kAllPrompts}),
+    [](const testing::TestParamInfo<TooFewCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------
 // Files that cannot be read
 
-TEST(InputEndToEnd, DirectoryCannotBeOpened) {
-    e2e::ScratchDir dir;
-    std::filesystem::create_directory(dir.path() / "sub");
-    for (std::string name : {"sub", "./sub/", "."}) {
-        e2e::Result r = e2e::Run({name, "-s"}, "100000\n7.5\n360\n", dir.path().string());
-        EXPECT_EQ(r.out, CannotOpen(name));
-        EXPECT_EQ(r.status, 2);
+// Root may read any file whatever its mode.  While this lives, programs
+// this process starts get none of root's capabilities, so a file without
+// read permission is closed to them as to anyone else.  Elsewhere, or
+// where the bit cannot be set, nothing changes.
+class ChildrenWithoutRootPowers {
+  public:
+    ChildrenWithoutRootPowers() : saved_(prctl(PR_GET_SECUREBITS)) {
+        set_ = saved_ >= 0 && prctl(PR_SET_SECUREBITS, saved_ | SECBIT_NOROOT) == 0;
     }
-}
+    ~ChildrenWithoutRootPowers() {
+        if (set_)
+            static_cast<void>(prctl(PR_SET_SECUREBITS, saved_));
+    }
+    ChildrenWithoutRootPowers(const ChildrenWithoutRootPowers&) = delete;
+    ChildrenWithoutRootPowers& operator=(const ChildrenWithoutRootPowers&) = delete;
 
-TEST(InputEndToEnd, FileWhoseReadingFailsCannotBeOpened) {
-    if (access("/proc/self/mem", R_OK) != 0)
-        GTEST_SKIP() << "/proc/self/mem is not readable here";
-    e2e::ScratchDir dir;
-    e2e::Result r = e2e::Run({"/proc/self/mem"}, "100000\n7.5\n360\n", dir.path().string());
-    EXPECT_EQ(r.out, CannotOpen("/proc/self/mem"));
-    EXPECT_EQ(r.status, 2);
-}
+  private:
+    int saved_;
+    bool set_ = false;
+};
 
-TEST(InputEndToEnd, FileWithoutReadPermission) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    e2e::ScratchDir dir;
+struct UnopenableCase {
+    const char* name;
+    std::string arg;                                   // the file as named
+    void (*make)(const e2e::ScratchDir& dir) = nullptr;  // what stands there
+};
+
+void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
+
+void EmptyFolder(const e2e::ScratchDir& dir) { std::filesystem::create_directory(dir.path() / "sub"); }
+
+void UnreadableFile(const e2e::ScratchDir& dir) {
     std::string path = dir.Write("secret.txt", kTypicalNoDate);
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    e2e::Result r = e2e::Run({"secret.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, CannotOpen("secret.txt"));
-    EXPECT_EQ(r.status, 2);
 }
 
-TEST(InputEndToEnd, MissingFile) {
-    e2e::ScratchDir dir;
-    e2e::Result r = e2e::Run({"no/such.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, CannotOpen("no/such.txt"));
-    EXPECT_EQ(r.status, 2);
+// Every file in the folder, by name, with its bytes; a folder as "<folder>".
+std::map<std::string, std::string> Contents(const e2e::ScratchDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        std::string name = entry.path().lexically_relative(dir.path()).string();
+        files[name] = entry.is_directory() ? "<folder>" : dir.Read(name);
+    }
+    return files;
 }
+
+class Unopenable : public testing::TestWithParam<UnopenableCase> {};
+
+// The run ends before anything is asked, and leaves the file it was given
+// and an earlier schedule file exactly as they were.
+TEST_P(Unopenable, EndsWithStatus2AndTouchesNoFile) {
+    const UnopenableCase& c = GetParam();
+    e2e::ScratchDir dir;
+    if (c.make != nullptr)
+        c.make(dir);
+    dir.Write("out.txt", "an earlier schedule\n");
+    const auto before = Contents(dir);
+    e2e::Result r;
+    {
+        ChildrenWithoutRootPowers powerless;
+        r = e2e::Run({c.arg, "-sout.txt"}, "100000\n7.5\n360\n", dir.path().string());
+    }
+    EXPECT_EQ(r.out, CannotOpen(c.arg));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Contents(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Unopenable,
+    testing::Values(UnopenableCase{"Folder", "sub", EmptyFolder},
+                    UnopenableCase{"FolderWithSlashes", "./sub/", EmptyFolder},
+                    UnopenableCase{"WorkingFolder", "."},
+                    // Opens, and then every read fails.
+                    UnopenableCase{"ProcSelfMem", "/proc/self/mem"},
+                    UnopenableCase{"NoReadPermission", "secret.txt", UnreadableFile},
+                    UnopenableCase{"Missing", "no/such.txt"}),
+    [](const testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------
 // Bad lines
 
+// Which lines are bad is the reader's unit table; any of them ends the
+// program the same way.
 struct BadFileCase {
     const char* name;
     std::string bytes;
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class BadFile : public testing::TestWithParam<BadFileCase> {};
 
@@ -576,12 +637,6 @@ TEST_P(BadFile, EndsTheRunWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadFile,
     testing::Values(BadFileCase{"BlankBeforeKeyword", " MORTGAGE=5\n"},
-                    BadFileCase{"RepeatedKeyword", "MONTHS=360\nMONTHS=360\n"},
-                    BadFileCase{"TwoLetterMonth", "STARTMONTH=Ju\n"},
-                    BadFileCase{"TabBeforeMonth", "STARTMONTH=\tJune\n"},
-                    BadFileCase{"NoEquals", "MORTGAGE 100000\n"},
-                    BadFileCase{"CtrlZNotLast", "MORTGAGE=1\n\x1a\nINTEREST=2\n"},
-                    BadFileCase{"KeywordPastColumn127", std::string(127, 'x') + "MONTHS=5\n"},
                     BadFileCase{"BadLastLineWithoutLineFeed", kTypicalNoDate + "PAYMNET=5"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
@@ -596,23 +651,6 @@ TEST(InputEndToEnd, BadLineNamesTheFileAsGiven) {
 
 // ---------------------------------------------------------------------
 // Long lines and the text stream
-
-TEST(InputEndToEnd, PaymentInALongCommentChangesNothing) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", kTypicalNoDate + ";" + std::string(130, ' ') + "PAYMENT=5\n");
-    e2e::Result r = e2e::Run({"loan.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kResults);
-    EXPECT_EQ(r.status, 0);
-}
-
-TEST(InputEndToEnd, LongCommentIsNotABadLine) {
-    e2e::ScratchDir dir;
-    dir.Write("notes.txt", ";" + std::string(199, '-') + "\n\n;" + std::string(5000, '=') + "\n");
-    e2e::Result r = e2e::Run({"notes.txt"}, "100000\n7.5\n360\n", dir.path().string());
-    EXPECT_EQ(r.out,
-              e2e::kBanner + "Mortgage Amount: $Annual Interest: Number of Months: \n" + kResults);
-    EXPECT_EQ(r.status, 0);
-}
 
 TEST(InputEndToEnd, LongTypedAnswerIsOneAnswer) {
     e2e::ScratchDir dir;

@@ -303,6 +303,7 @@ TEST(JudgeLine, RepeatedKeywordKeepsTheFirstValue) {
 
 // A line is text, and a NUL ends text: nothing after it is seen.  Yet a
 // line that starts with a NUL is still a line, neither empty nor a comment.
+// The whole-line reader the reference test trusts must agree.
 TEST(JudgeLine, NulEndsWhatTheLineSays) {
     const FileCase lines[] = {
         {"OnlyNul", "\0"s, false, Given({})},
@@ -327,6 +328,9 @@ TEST(JudgeLine, NulEndsWhatTheLineSays) {
             ParamSet q;
             EXPECT_EQ(ReadParamBytes(c.bytes + (terminated ? "\n" : ""), q), c.ok);
             ExpectSame(q, c.want);
+            ParamSet w;
+            EXPECT_EQ(whole_line::WholeLine(c.bytes, terminated, w), c.ok);
+            ExpectSame(w, c.want);
         }
     }
 }
