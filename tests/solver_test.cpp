@@ -104,20 +104,14 @@ TEST_P(WorkedExample, ComputesTheMissingSlot) {
         EXPECT_TRUE(WithinUlps(s.params.Value[e.missing], e.expected, e.ulps));
 }
 
-// The rates are the true roots for the given doubles: 88.85 and 699.21 are
-// not exact in binary, which moves the fourteenth digit.
+// The worked examples for the rate are rows of the MonthlyRate table below.
 INSTANTIATE_TEST_SUITE_P(
     Solver, WorkedExample,
     testing::Values(Example{"Payment", 100000, 7.5, 360, 0, 3, 699.21450855277921300, 4},
                     Example{"Amount", 0, 7.5, 360, 699.21, 0, 99999.355197478881218, 4},
                     Example{"MonthsRoundedUpFrom360_0087", 100000, 7.5, 0, 699.21, 2, 361, 0},
                     Example{"MonthsRoundedUpFrom10_58", 1000, 12, 0, 100, 2, 11, 0},
-                    Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4},
-                    Example{"RateOneYear", 1000, 0, 12, 88.85, 1, 12.002589341579951, 4},
-                    Example{"RateThirtyYears", 100000, 0, 360, 699.21, 1, 7.4999341578085535, 4},
-                    Example{"RateNegative", 1000, 0, 10, 90, 1, -22.453998507485495, 4},
-                    Example{"RateZeroWhenPaymentsSumToAmount", 1000, 0, 10, 100, 1, 0.0, 0},
-                    Example{"RateZeroOneMonth", 1234.56, 0, 1, 1234.56, 1, 0.0, 0}),
+                    Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4}),
     [](const testing::TestParamInfo<Example>& info) { return info.param.name; });
 
 // --- The rate solve ----------------------------------------------------
@@ -125,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct RateCase {
     const char* name;
     double a, n, p;
-    double expected_monthly;  // exact root, rounded to double
+    double monthly;  // exact root, rounded to double
+    double annual;   // 1200 times the exact root, in percent a year
 };
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
@@ -136,50 +131,90 @@ TEST_P(MonthlyRate, IsTheTrueRootToAUlp) {
     const RateCase& c = GetParam();
     homeloan::RateSolution sol = homeloan::SolveMonthlyRate(c.a, c.n, c.p);
     ASSERT_TRUE(sol.ok);
-    EXPECT_TRUE(WithinUlps(sol.rate, c.expected_monthly, 1));
-    EXPECT_EQ(std::signbit(sol.rate), std::signbit(c.expected_monthly));
-    EXPECT_GT(sol.iterations, 0);
-    EXPECT_LE(sol.iterations, homeloan::kMaxRateEvaluations);
+    EXPECT_TRUE(WithinUlps(sol.rate, c.monthly, 1));
+    // Bit for bit at zero: -0 would print as -0.00.
+    EXPECT_EQ(std::signbit(sol.rate), std::signbit(c.monthly));
+    // Newton's method from the proper side of the root settles in a few
+    // steps; only an exact zero is found without any.
+    if (c.monthly != 0) {
+        EXPECT_GT(sol.iterations, 0);
+    }
+    EXPECT_LE(sol.iterations, 6);
+    // Near a zero rate the payment hardly moves with the rate, so the
+    // solved rate must give the payment back to its last bits.
+    if (std::fabs(c.monthly) < 1e-9) {
+        EXPECT_TRUE(WithinUlps(homeloan::PaymentFor(c.a, sol.rate, c.n), c.p, 2));
+    }
+
+    // Solved for the interest, the run keeps the monthly rate for the
+    // schedule and stores the yearly percentage as the computed value.
+    Solved s = SolveLoan(Loan(c.a, 0, c.n, c.p, 1));
+    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
+    EXPECT_EQ(s.out, "");
+    EXPECT_TRUE(WithinUlps(s.run.MonthYield, c.monthly, 1));
+    EXPECT_TRUE(WithinUlps(s.params.Value[1], c.annual, 2));
+    EXPECT_EQ(std::signbit(s.params.Value[1]), std::signbit(c.annual));
+    EXPECT_EQ(s.params.Spec[1], 0);
 }
 
 // The roots were found apart from the program, by bisection in 80-digit
-// arithmetic on the doubles as given.
+// arithmetic on the doubles as given, and multiplied by 1200 in decimal.
+// 88.85 and 699.21 are not exact in binary, which moves the fourteenth
+// digit of the rates of the worked examples, the first three rows.
 INSTANTIATE_TEST_SUITE_P(
     Solver, MonthlyRate,
     testing::Values(
-        RateCase{"OneYear", 1000, 12, 88.85, 0.010002157784649959353},
-        RateCase{"ThirtyYears", 100000, 360, 699.21, 0.0062499451315071279001},
-        RateCase{"Negative", 1000, 10, 90, -0.018711665422904579209},
+        RateCase{"OneYear", 1000, 12, 88.85, 0.010002157784649959353, 12.0025893415799512236},
+        RateCase{"ThirtyYears", 100000, 360, 699.21, 0.0062499451315071279001,
+                 7.49993415780855348012},
+        RateCase{"Negative", 1000, 10, 90, -0.018711665422904579209, -22.4539985074854950508},
+        // Payments that add up to the amount exactly: a rate of +0.
+        RateCase{"ZeroWhenPaymentsSumToTheAmount", 1000, 10, 100, 0, 0},
+        RateCase{"ZeroOneMonth", 1234.56, 1, 1234.56, 0, 0},
         // One month: the rate is P / A - 1.
-        RateCase{"OneMonth", 1000, 1, 1010, 0.01}, RateCase{"OneMonthHalfBack", 1000, 1, 500, -0.5},
-        RateCase{"OneMonthAlmostNothingBack", 1000, 1, 1, -0.999},
+        RateCase{"OneMonth", 1000, 1, 1010, 0.01, 12},
+        RateCase{"OneMonthHalfBack", 1000, 1, 500, -0.5, -600},
+        RateCase{"OneMonthAlmostNothingBack", 1000, 1, 1, -0.999, -1198.8},
         // 1 + r = 2e-16, close to the 1.1e-16 a double can still tell
         // from -1.
-        RateCase{"OneMonthNextToMinus100Percent", 1000, 1, 2e-13, -0.99999999999999979999999999},
+        RateCase{"OneMonthNextToMinus100Percent", 1000, 1, 2e-13, -0.99999999999999979999999999,
+                 -1199.999999999999759999999988},
         // Under one month the payment per unit exceeds r + 1/n, so a
         // bracket resting on r + 1/n misses these roots.
-        RateCase{"HalfAMonth", 1000, 0.5, 2100, 0.067029028324410834345},
-        RateCase{"NineTenthsOfAMonth", 1000, 0.9, 1200, 0.08432428118744796872},
-        RateCase{"AThousandthOfAMonth", 1000, 0.001, 1.2e6, 0.42456297836173377947},
-        RateCase{"HalfAMonthNegative", 1000, 0.5, 1500, -0.32287565553229529525},
-        RateCase{"MonthAndAHalf", 1000, 1.5, 700, 0.039870114533385681851},
-        RateCase{"TwelveAndAHalfMonths", 100000, 12.5, 8500, 0.009101248638542102745},
+        RateCase{"HalfAMonth", 1000, 0.5, 2100, 0.067029028324410834345, 80.434833989293001214},
+        RateCase{"NineTenthsOfAMonth", 1000, 0.9, 1200, 0.08432428118744796872,
+                 101.189137424937562464},
+        RateCase{"AThousandthOfAMonth", 1000, 0.001, 1.2e6, 0.42456297836173377947,
+                 509.475574034080535364},
+        RateCase{"HalfAMonthNegative", 1000, 0.5, 1500, -0.32287565553229529525,
+                 -387.4507866387543543},
+        RateCase{"MonthAndAHalf", 1000, 1.5, 700, 0.039870114533385681851, 47.8441374400628182212},
+        RateCase{"TwelveAndAHalfMonths", 100000, 12.5, 8500, 0.009101248638542102745,
+                 10.921498366250523294},
         // Payments that add up to the amount give or take a rounding: the
         // rate is about 2 (p n - a) / (a (n + 1)), all of whose digits
         // count.  p n - a is 0.5, 4000 and -1.2e-13 in the first three.
-        RateCase{"TinyPositive", 1e16, 3, 3333333333333333.5, 2.4999999999999999792e-17},
-        RateCase{"TinyPositiveOneMonth", 2e17, 1, 200000000000004000.0, 2e-14},
-        RateCase{"TinyNegative", 123456.78, 360, 342.9355, -1.0203473252696882679e-19},
-        RateCase{"OneUlpAboveTheAmount", 1000, 10, 0x1.9000000000001p+6, 2.5837917664003642121e-17},
-        RateCase{"OneUlpBelowTheAmount", 1000, 10, 0x1.8ffffffffffffp+6,
-                 -2.5837917664003644124e-17},
+        RateCase{"TinyPositive", 1e16, 3, 3333333333333333.5, 2.4999999999999999792e-17,
+                 2.99999999999999997504e-14},
+        RateCase{"TinyPositiveOneMonth", 2e17, 1, 200000000000004000.0, 2e-14, 2.4e-11},
+        RateCase{"TinyNegative", 123456.78, 360, 342.9355, -1.0203473252696882679e-19,
+                 -1.22441679032362592148e-16},
+        RateCase{"OneUlpAboveTheAmount", 1000, 10, 0x1.9000000000001p+6, 2.5837917664003642121e-17,
+                 3.10055011968043705452e-14},
+        RateCase{"OneUlpBelowTheAmount", 1000, 10, 0x1.8ffffffffffffp+6, -2.5837917664003644124e-17,
+                 -3.10055011968043729488e-14},
         // Figures at the ends of what a double holds.
-        RateCase{"FewMonthsHugePayment", 1000, 1e-300, 1e308, 1416360.1575480432833},
-        RateCase{"HugeTerm", 1000, 1e308, 1, 0.001},
-        RateCase{"LongTermTinyPayment", 1000, 1e7, 1e-300, -0.000068807541249473560363},
-        RateCase{"TwoMonthsAlmostNothingBack", 1000, 2, 1e-20, -0.99999999999683772234},
-        RateCase{"LargestPayment", 1000, 0.001, 1.7976931348623157e308, 9.0693872319649477067e+304},
-        RateCase{"TinyAmount", 1e-300, 360, 1, 9.9999999999999997494e+299}),
+        RateCase{"FewMonthsHugePayment", 1000, 1e-300, 1e308, 1416360.1575480432833,
+                 1699632189.05765193996},
+        RateCase{"HugeTerm", 1000, 1e308, 1, 0.001, 1.2},
+        RateCase{"LongTermTinyPayment", 1000, 1e7, 1e-300, -0.000068807541249473560363,
+                 -0.0825690494993682724356},
+        RateCase{"TwoMonthsAlmostNothingBack", 1000, 2, 1e-20, -0.99999999999683772234,
+                 -1199.999999996205266808},
+        RateCase{"LargestPayment", 1000, 0.001, 1.7976931348623157e308, 9.0693872319649477067e+304,
+                 1.088326467835793724804e+308},
+        RateCase{"TinyAmount", 1e-300, 360, 1, 9.9999999999999997494e+299,
+                 1.199999999999999969928e+303}),
     [](const testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 TEST(MonthlyRate, IsTheSameForNegativeAmountAndPayment) {
@@ -187,13 +222,6 @@ TEST(MonthlyRate, IsTheSameForNegativeAmountAndPayment) {
     homeloan::RateSolution negative = homeloan::SolveMonthlyRate(-1000, 12, -88.85);
     ASSERT_TRUE(negative.ok);
     EXPECT_EQ(negative.rate, positive.rate);
-}
-
-TEST(MonthlyRate, IsPositiveZeroWhenPaymentsSumToTheAmount) {
-    homeloan::RateSolution sol = homeloan::SolveMonthlyRate(1000, 10, 100);
-    ASSERT_TRUE(sol.ok);
-    EXPECT_EQ(sol.rate, 0.0);
-    EXPECT_FALSE(std::signbit(sol.rate)) << "-0 would print as -0.00";
 }
 
 TEST(MonthlyRate, RateLeavesNothingOwingAfterTheLastPayment) {
@@ -474,6 +502,9 @@ INSTANTIATE_TEST_SUITE_P(Solver, Dispatch,
                              return info.param.name;
                          });
 
+// The rate the schedule reads.  (The growth factor beside it is the
+// schedule's to overwrite, so nothing depends on what the solver leaves
+// there.)  The solved rate is checked in the MonthlyRate table.
 TEST(MonthYield, IsAnnualPercentOver100ThenOver12) {
     // 7.5 / 100 / 12 is one bit below 7.5 / 1200 in doubles.
     const double r = 7.5 / 100.0 / 12.0;
@@ -482,16 +513,7 @@ TEST(MonthYield, IsAnnualPercentOver100ThenOver12) {
         Solved s = SolveLoan(Loan(100000, 7.5, 360, 699.21, missing));
         ASSERT_EQ(s.outcome, SolveOutcome::kSolved) << missing;
         EXPECT_EQ(s.run.MonthYield, r) << missing;
-        EXPECT_EQ(s.run.MonthYieldP1, r + 1.0) << missing;
     }
-}
-
-TEST(MonthYield, IsTheSolvedRateWhoseTwelveHundredfoldIsStored) {
-    Solved s = SolveLoan(Loan(1000, 0, 12, 88.85, 1));
-    ASSERT_EQ(s.outcome, SolveOutcome::kSolved);
-    EXPECT_TRUE(WithinUlps(s.run.MonthYield, 0.010002157784649959353, 4));
-    EXPECT_EQ(s.params.Value[1], s.run.MonthYield * 1200.0);
-    EXPECT_EQ(s.params.Spec[1], 0);
 }
 
 }  // namespace
