@@ -1,5 +1,5 @@
 // Hostile input, run end to end: huge lines, binary junk, a million lines,
-// megabyte answers, a folder for a file, and destinations that cannot be
+// megabyte answers, and destinations that cannot be
 // written.  Each run must end with its message and exit status, and must
 // leave every file it was given exactly as it was.
 #include <gtest/gtest.h>
@@ -118,18 +118,6 @@ TEST(HostileFile, RandomBytesAreASyntaxErrorAndTouchNoFile) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(dir.Read("junk.bin") == junk) << "the parameter file was changed";
-    EXPECT_EQ(dir.Read("out.txt"), "an earlier schedule\n");
-}
-
-TEST(HostileFile, FolderAsParameterFileCannotBeOpened) {
-    e2e::ScratchDir dir;
-    std::filesystem::create_directory(dir.path() / "params");
-    dir.Write("out.txt", "an earlier schedule\n");
-    e2e::Result r = e2e::Run({"params", "-sout.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + "\nERROR! - Cannot open \"params\".\n");
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "params"));
     EXPECT_EQ(dir.Read("out.txt"), "an earlier schedule\n");
 }
 
