@@ -1,11 +1,11 @@
 // Results and schedules, run end to end: the whole screen, the schedule
 // file and the exit status, including every way the output can fail.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -250,6 +250,7 @@ TEST(OutputFailure, UnopenableScheduleFileWarnsAndEndsWithStatus2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-such-folder"));
+    EXPECT_EQ(dir.Read("loan.txt"), kTwelveFile);
 }
 
 struct FullCase {
@@ -272,6 +273,7 @@ TEST_P(FullScheduleFile, ReportsTheLostWritesWithStatus2) {
                          "\nERROR! - Cannot write \"/dev/full\".\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("loan.txt"), GetParam().file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,70 +287,66 @@ INSTANTIATE_TEST_SUITE_P(
                              "Number of Months: 100000.00\nMonthly Payment: $1.00 (computed)\n"}),
     [](const testing::TestParamInfo<FullCase>& info) { return std::string(info.param.name); });
 
-// Caps the processor time of the programs started while it lives, so that
-// a run that never ends is killed instead of holding up the tests.
-class CpuLimit {
-  public:
-    explicit CpuLimit(rlim_t seconds) {
-        getrlimit(RLIMIT_CPU, &saved_);
-        rlimit capped = saved_;
-        if (capped.rlim_max == RLIM_INFINITY || capped.rlim_max > seconds)
-            capped.rlim_cur = seconds;
-        setrlimit(RLIMIT_CPU, &capped);
-    }
-    ~CpuLimit() { setrlimit(RLIMIT_CPU, &saved_); }
-    CpuLimit(const CpuLimit&) = delete;
-    CpuLimit& operator=(const CpuLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-};
-
 struct ScreenFullCase {
     const char* name;
-    std::string file;
-    std::vector<std::string> switches;
+    std::vector<std::string> args;
+    std::string typed;
+    int status;
+    std::string schedule_file = "<missing>";  // what out.txt holds afterwards
+    e2e::Stdin in = e2e::Stdin::kFile;
 };
+
+void PrintTo(const ScreenFullCase& c, std::ostream* os) { *os << c.name; }
 
 class FullScreen : public testing::TestWithParam<ScreenFullCase> {};
 
-// A run whose results never reached the screen has failed.  A trillion
-// rows would take days to format, so the schedule must give up once the
-// screen refuses it; a run that does not is killed by the limit and fails.
-TEST_P(FullScreen, EndsWithStatus2) {
+// Standard output on a full device.  Every run says so on standard error,
+// since nothing else reaches the user; a run that would have succeeded
+// fails with 2, and one that failed anyway keeps its own status.  Whatever
+// goes into a named file is still written in full, and the parameter file
+// is left alone.  A trillion rows would take days to format, so the
+// schedule must give up once the screen refuses it; a run that does not is
+// killed by the processor-time limit and fails.
+TEST_P(FullScreen, EndsWithStatusAndSaysSo) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full here";
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", GetParam().file);
-    std::vector<std::string> args = {"loan.txt"};
-    args.insert(args.end(), GetParam().switches.begin(), GetParam().switches.end());
-    CpuLimit limit(30);
-    e2e::Result r = e2e::Run(args, "", dir.path().string(), e2e::Stdout::kDevFull);
-    EXPECT_EQ(r.status, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, FullScreen,
-                         testing::Values(ScreenFullCase{"ResultsOnly", kTwelveFile, {}},
-                                         ScreenFullCase{"ScheduleOnScreen", kTwelveFile, {"-s"}},
-                                         ScreenFullCase{
-                                             "TrillionRows",
-                                             "MORTGAGE=1000000000\nINTEREST=0\nMONTHS=1e12\n"
-                                             "STARTMONTH=Jan\nSTARTYEAR=2000\n",
-                                             {"-s"}}),
-                         [](const testing::TestParamInfo<ScreenFullCase>& info) {
-                             return std::string(info.param.name);
-                         });
-
-// The schedule file is written in full even when the screen is not.
-TEST(FullScreenWithFile, FileIsStillComplete) {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
+    const ScreenFullCase& c = GetParam();
     e2e::ScratchDir dir;
     dir.Write("loan.txt", kTwelveFile);
-    e2e::Result r =
-        e2e::Run({"loan.txt", "-sout.txt"}, "", dir.path().string(), e2e::Stdout::kDevFull);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(dir.Read("out.txt"), e2e::kBanner + kTwelveResults + kHeader + kTwelveRows);
+    dir.Write("bad.txt", " MORTGAGE=5\n");
+    dir.Write("endless.txt",
+              "MORTGAGE=1000000000\nINTEREST=0\nMONTHS=1e12\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
+    e2e::Options options;
+    options.out = e2e::Stdout::kDevFull;
+    options.in = c.in;
+    options.cpu_seconds = 30;
+    e2e::Result r = e2e::Run(c.args, c.typed, dir.path().string(), options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "homeloan: cannot write standard output\n");
+    EXPECT_EQ(dir.Read("out.txt"), c.schedule_file);
+    EXPECT_EQ(dir.Read("loan.txt"), kTwelveFile);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FullScreen,
+    testing::Values(
+        ScreenFullCase{"Results", {"loan.txt"}, "", 2},
+        ScreenFullCase{"ScheduleOnScreen", {"loan.txt", "-s"}, "", 2},
+        ScreenFullCase{"TrillionRows", {"endless.txt", "-s"}, "", 2},
+        ScreenFullCase{"NamedScheduleFile", {"loan.txt", "-sout.txt"}, "", 2,
+                       e2e::kBanner + kTwelveResults + kHeader + kTwelveRows},
+        // The schedule file cannot be created, and the screen is full.
+        ScreenFullCase{"BothFail", {"loan.txt", "-sno/such/dir/out.txt"}, "", 2},
+        ScreenFullCase{"BadSwitch", {"-x"}, "", 2},
+        ScreenFullCase{"MissingFile", {"absent.txt"}, "", 2},
+        ScreenFullCase{"BadLine", {"bad.txt"}, "", 2},
+        ScreenFullCase{"TooFewAmounts", {}, "", 3},
+        // Input that cannot be read ends as at end of input.
+        ScreenFullCase{"UnreadableInput", {}, "", 3, "<missing>", e2e::Stdin::kFolder},
+        ScreenFullCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4},
+        ScreenFullCase{"NoSolution", {}, "0\n\n12\n100\n", 4}),
+    [](const testing::TestParamInfo<ScreenFullCase>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
