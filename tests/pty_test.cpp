@@ -14,6 +14,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e.h"
@@ -150,42 +151,81 @@ const std::string kResults =
     "Mortgage Amount: $100000.00\nAnnual Interest: 7.50\nNumber of Months: 360.00\n"
     "Monthly Payment: $699.21 (computed)\n";
 
-TEST(Terminal, AmountPromptsNoFile) {
+// One dialogue: before each answer is typed, its prompt must stand last
+// on the screen.
+struct DialogueCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string file;  // written as loan.txt unless empty
+    std::vector<std::pair<std::string, std::string>> steps;  // prompt, then the keys typed
+    int status;
+    std::string screen;  // after the banner
+};
+
+void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
+
+class Dialogue : public testing::TestWithParam<DialogueCase> {};
+
+TEST_P(Dialogue, EachPromptIsShownBeforeItsAnswer) {
+    const DialogueCase& c = GetParam();
     e2e::ScratchDir dir;
-    Terminal t({}, dir.path().string());
+    if (!c.file.empty())
+        dir.Write("loan.txt", c.file);
+    Terminal t(c.args, dir.path().string());
     ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.WaitForPrompt("Mortgage Amount: $")) << t.Screen();
-    t.Type("100000\n");
-    ASSERT_TRUE(t.WaitForPrompt("Annual Interest: ")) << t.Screen();
-    t.Type("7.5\n");
-    ASSERT_TRUE(t.WaitForPrompt("Number of Months: ")) << t.Screen();
-    t.Type("360\n");
-    EXPECT_EQ(t.Finish(), 0);
-    EXPECT_EQ(t.Screen(), e2e::kBanner +
-                              "Mortgage Amount: $100000\nAnnual Interest: 7.5\n"
-                              "Number of Months: 360\n\n" +
-                              kResults);
+    for (const auto& [prompt, keys] : c.steps) {
+        ASSERT_TRUE(t.WaitForPrompt(prompt)) << t.Screen();
+        t.Type(keys);
+    }
+    EXPECT_EQ(t.Finish(), c.status);
+    EXPECT_EQ(t.Screen(), e2e::kBanner + c.screen);
 }
 
-TEST(Terminal, StartDatePromptsWithSchedule) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\n");
-    Terminal t({"loan.txt", "-s"}, dir.path().string());
-    ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.WaitForPrompt("Start Month : ")) << t.Screen();
-    t.Type("nov\n");
-    ASSERT_TRUE(t.WaitForPrompt("Start Year: ")) << t.Screen();
-    t.Type("1997\n");
-    EXPECT_EQ(t.Finish(), 0);
+const DialogueCase kDialogues[] = {
+    {"AmountPromptsNoFile",
+     {},
+     "",
+     {{"Mortgage Amount: $", "100000\n"}, {"Annual Interest: ", "7.5\n"},
+      {"Number of Months: ", "360\n"}},
+     0,
+     "Mortgage Amount: $100000\nAnnual Interest: 7.5\nNumber of Months: 360\n\n" + kResults},
+    // Enter alone leaves the amount to compute.
+    {"EmptyAmountIsComputed",
+     {},
+     "",
+     {{"Mortgage Amount: $", "\n"}, {"Annual Interest: ", "7.5\n"},
+      {"Number of Months: ", "360\n"}, {"Monthly Payment: $", "699.21\n"}},
+     0,
+     "Mortgage Amount: $\nAnnual Interest: 7.5\nNumber of Months: 360\n"
+     "Monthly Payment: $699.21\n\n"
+     "Mortgage Amount: $99999.36 (computed)\nAnnual Interest: 7.50\n"
+     "Number of Months: 360.00\nMonthly Payment: $699.21\n"},
     // Amount 1000 at 12 % over 12 months from November 1997; rows worked
     // out apart from the program.
-    EXPECT_EQ(t.Screen(),
-              e2e::kBanner +
-                  "Start Month : nov\nStart Year: 1997\n\n"
-                  "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
-                  "Monthly Payment: $88.85 (computed)\n" +
-                  e2e::kScheduleHeader + e2e::kOneYearRows);
-}
+    {"StartDatePromptsWithSchedule",
+     {"loan.txt", "-s"},
+     "MORTGAGE=1000\nINTEREST=12\nMONTHS=12\n",
+     {{"Start Month : ", "nov\n"}, {"Start Year: ", "1997\n"}},
+     0,
+     "Start Month : nov\nStart Year: 1997\n\n"
+     "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 12.00\n"
+     "Monthly Payment: $88.85 (computed)\n" +
+         e2e::kScheduleHeader + e2e::kOneYearRows},
+    // Ctrl-D ends the input, and every later prompt counts as answered
+    // empty without waiting.
+    {"EmptyAnswerThenEndOfInput",
+     {},
+     "",
+     {{"Mortgage Amount: $", "\n"}, {"Annual Interest: ", "\x04"}},
+     3,
+     "Mortgage Amount: $\nAnnual Interest: Number of Months: Monthly Payment: $\n"
+     "ERROR! - Can't compute with more than one parameter missing.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminal, Dialogue, testing::ValuesIn(kDialogues),
+                         [](const testing::TestParamInfo<DialogueCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
     e2e::ScratchDir dir;
@@ -204,40 +244,5 @@ TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
                               "        10.00      1000.00          0.00           10.00\n");
 }
 
-// Enter alone leaves the amount to compute; Ctrl-D ends the input, and
-// every later prompt counts as answered empty without waiting.
-TEST(Terminal, EmptyAnswerThenEndOfInput) {
-    e2e::ScratchDir dir;
-    Terminal t({}, dir.path().string());
-    ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.WaitForPrompt("Mortgage Amount: $")) << t.Screen();
-    t.Type("\n");
-    ASSERT_TRUE(t.WaitForPrompt("Annual Interest: ")) << t.Screen();
-    t.Type("\x04");
-    EXPECT_EQ(t.Finish(), 3);
-    EXPECT_EQ(t.Screen(), e2e::kBanner +
-                              "Mortgage Amount: $\nAnnual Interest: Number of Months: "
-                              "Monthly Payment: $\n"
-                              "ERROR! - Can't compute with more than one parameter missing.\n");
-}
-
-TEST(Terminal, EmptyAmountIsComputed) {
-    e2e::ScratchDir dir;
-    Terminal t({}, dir.path().string());
-    ASSERT_TRUE(t.started());
-    const char* prompts[] = {"Mortgage Amount: $",
-                             "Annual Interest: ", "Number of Months: ", "Monthly Payment: $"};
-    const char* answers[] = {"\n", "7.5\n", "360\n", "699.21\n"};
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(t.WaitForPrompt(prompts[i])) << t.Screen();
-        t.Type(answers[i]);
-    }
-    EXPECT_EQ(t.Finish(), 0);
-    EXPECT_EQ(t.Screen(), e2e::kBanner +
-                              "Mortgage Amount: $\nAnnual Interest: 7.5\nNumber of Months: 360\n"
-                              "Monthly Payment: $699.21\n\n"
-                              "Mortgage Amount: $99999.36 (computed)\nAnnual Interest: 7.50\n"
-                              "Number of Months: 360.00\nMonthly Payment: $699.21\n");
-}
 
 }  // namespace
