@@ -58,22 +58,38 @@ TEST(CommandLine, LastFileNameWins) {
     EXPECT_EQ(r.status, 0);
 }
 
+// One month at 1 % from January 2000: a payment of 1010.00, of which
+// 10.00 is interest, in a single row for February 2000.
+const std::string kOneMonthFile =
+    "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n";
+const std::string kOneMonthResults =
+    "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 1.00\n"
+    "Monthly Payment: $1010.00 (computed)\n";
+const std::string kOneMonthSchedule =
+    e2e::kScheduleHeader +
+    "February   2000        10.00      1000.00          0.00           10.00\n";
+
 TEST(CommandLine, UpperCaseSwitchAndLastDestinationWin) {
     e2e::ScratchDir dir;
-    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
+    dir.Write("loan.txt", kOneMonthFile);
     e2e::Result r = e2e::Run({"-sfirst.txt", "loan.txt", "-Ssecond.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kOneMonthResults);
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.Read("first.txt"), "<missing>");
-    EXPECT_NE(dir.Read("second.txt"), "<missing>");
+    EXPECT_EQ(dir.Read("second.txt"), e2e::kBanner + kOneMonthResults + kOneMonthSchedule);
 }
 
+// "-s" takes no separate argument: the next one is the parameter file, and
+// the schedule goes to the screen.
 TEST(CommandLine, SeparateArgumentAfterSwitchIsTheParameterFile) {
     e2e::ScratchDir dir;
-    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
+    dir.Write("loan.txt", kOneMonthFile);
     e2e::Result r = e2e::Run({"-s", "loan.txt"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kOneMonthResults + kOneMonthSchedule);
     EXPECT_EQ(r.status, 0);
-    // The schedule goes to the screen: one row, for February 2000.
-    EXPECT_NE(r.out.find("February   2000"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("loan.txt"), kOneMonthFile);
 }
 
 TEST(CommandLine, NoArgumentsAsksForTheAmounts) {
