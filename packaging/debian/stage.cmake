@@ -1,8 +1,9 @@
 # cpack runs this after staging the installed files and before building the
 # package from them.  It adds what only the Debian package carries: the
-# Debian changelog, whose newest entry names the version being packaged and
-# is signed by the packager.  Only cpack knows that version, since
-# cpack -D CPACK_DEBIAN_PACKAGE_RELEASE=... may set the release.
+# lintian overrides, and the Debian changelog, whose newest entry names the
+# version being packaged and is signed by the packager.  Only cpack knows
+# that version, since cpack -D CPACK_DEBIAN_PACKAGE_RELEASE=... may set the
+# release.
 
 cmake_policy(VERSION 3.25)
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
