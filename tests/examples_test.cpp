@@ -32,7 +32,9 @@ void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.file; }
 
 class Example : public testing::TestWithParam<ExampleCase> {};
 
-// Run without -s, each example asks nothing and prints its four results.
+// Run without -s, each example asks nothing, not even for the start date
+// that four of them leave out, prints its four results on the screen and
+// creates no file.  This is the one home of a run without a schedule.
 TEST_P(Example, PrintsItsResultsWithoutAsking) {
     e2e::ScratchDir dir;
     e2e::Result r = e2e::Run({e2e::Example(GetParam().file)}, "", dir.path().string());

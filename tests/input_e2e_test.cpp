@@ -429,14 +429,6 @@ TEST(InputEndToEnd, FileWithTheStartDateAsksNothing) {
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(InputEndToEnd, FileWithoutScheduleAsksNothing) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", kTypicalNoDate);
-    e2e::Result r = e2e::Run({"loan.txt"}, "Oct\n2001\n", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kResults);
-    EXPECT_EQ(r.status, 0);
-}
-
 // The file is read first, then the missing amount is asked, then the date.
 TEST(InputEndToEnd, FileThenAmountPromptThenStartDate) {
     e2e::ScratchDir dir;

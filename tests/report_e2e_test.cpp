@@ -178,65 +178,6 @@ TEST(ScheduleFile, HoldsBannerResultsAndSchedule) {
     EXPECT_EQ(dir.Read("out.txt"), e2e::kBanner + kTwelveResults + kHeader + kTwelveRows);
 }
 
-TEST(ScheduleFile, NoSwitchCreatesNoFile) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", kTwelveFile);
-    e2e::Result r = e2e::Run({"loan.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kTwelveResults);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
-}
-
-// ---- The payment never pays the loan off -------------------------------------
-
-// 1 % of 1000 a month is 10, as much as the payment.
-const std::string kNeverPaidFile =
-    "MORTGAGE=1000\nINTEREST=12\nPAYMENT=10\nSTARTMONTH=Nov\nSTARTYEAR=1997\n";
-const std::string kNeverPaidScreen = e2e::kBanner +
-                                     "\nWARNING! - The $10.00 payment is less than the $10.00 "
-                                     "interest.\nThe mortgage will never be paid off.\n\n";
-
-class NeverPaidOff : public testing::TestWithParam<std::vector<std::string>> {};
-
-// Whatever the destination, the warning stands alone, no file is created
-// or touched, and the status says there is no solution.
-TEST_P(NeverPaidOff, WarnsWithStatus4AndTouchesNoFile) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", kNeverPaidFile);
-    const std::string earlier = "earlier schedule\r\nwith\0odd bytes\x1a"s;
-    dir.Write("keep.txt", earlier);
-    std::filesystem::last_write_time(
-        dir.path() / "keep.txt",
-        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
-    auto stamp = std::filesystem::last_write_time(dir.path() / "keep.txt");
-    std::vector<std::string> args = {"loan.txt"};
-    args.insert(args.end(), GetParam().begin(), GetParam().end());
-
-    e2e::Result r = e2e::Run(args, "", dir.path().string());
-    EXPECT_EQ(r.out, kNeverPaidScreen);
-    EXPECT_EQ(r.status, 4);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(dir.Read("keep.txt"), earlier);
-    EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "keep.txt"), stamp);
-    EXPECT_EQ(dir.Read("out.txt"), "<missing>");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-such-folder"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Destinations, NeverPaidOff,
-                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-s"},
-                                         std::vector<std::string>{"-skeep.txt"},
-                                         std::vector<std::string>{"-sout.txt"},
-                                         std::vector<std::string>{"-sno-such-folder/out.txt"}),
-                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
-                             std::string args;
-                             for (const std::string& arg : info.param)
-                                 args += (args.empty() ? "" : " ") + arg;
-                             return args.empty() ? std::string("NoSwitch")
-                                                 : case_names::CaseName(args, info.index);
-                         });
-
 // ---- Failures of the output ---------------------------------------------------
 
 TEST(OutputFailure, UnopenableScheduleFileWarnsAndEndsWithStatus2) {

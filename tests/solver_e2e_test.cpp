@@ -4,14 +4,18 @@
 // interest, rates close to -100 % a year, negative counts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "e2e.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string kAllPrompts =
     "Mortgage Amount: $Annual Interest: Number of Months: Monthly Payment: $";
@@ -92,21 +96,23 @@ TEST_P(NoSolution, EndsWithStatus4AndNoResults) {
     EXPECT_EQ(r.status, 4);
 }
 
+// One row for each way to no solution; the unit tables of the solver hold
+// the many loans that take each way.
 INSTANTIATE_TEST_SUITE_P(
     Solver, NoSolution,
     testing::Values(
+        // No rate repays the loan.
         Case{"NegativePayment", "1000\n\n12\n-100\n", kAllPrompts + kNoSolution},
-        Case{"ZeroAmountForTheRate", "0\n\n12\n100\n", kAllPrompts + kNoSolution},
-        Case{"ZeroMonthsForTheRate", "1000\n\n0\n100\n", kAllPrompts + kNoSolution},
+        // A closed form divides by zero.
         Case{"PaymentForZeroMonths", "1000\n7.5\n0\n", kFirstThree + kNoSolution},
+        // Figures typed as infinity or not a number.
         Case{"InfiniteAmount", "inf\n7.5\n360\n", kFirstThree + kNoSolution},
         Case{"NaNInterest", "1000\nnan\n360\n", kFirstThree + kNoSolution},
         Case{"NaNMonthsForTheRate", "1000\n\nNaN\n100\n", kAllPrompts + kNoSolution},
-        // 1 + r would be 5.5e-17, which rounds to a rate of -1.
-        Case{"RateRoundsToMinus100Percent", "1000\n\n1\n5.5e-14\n", kAllPrompts + kNoSolution},
-        Case{"TooFewMonthsForTheRate", "1000\n\n1e-300\n1000\n", kAllPrompts + kNoSolution},
         Case{"InfiniteMonthsForTheAmount", "\n7.5\nInfinity\n699.21\n", kAllPrompts + kNoSolution},
-        Case{"AmountTooLarge", "\n-5\n1000000\n1000000\n", kAllPrompts + kNoSolution},
+        // The interest of 1e300 at 1e300 % a year, which the months warning
+        // would name, is past the largest double: no figure to print.
+        Case{"InterestPastTheLargestDouble", "1e300\n1e300\n\n100\n", kAllPrompts + kNoSolution},
         // The rims of the closed forms.  -1200 % a year is r = -1 exactly,
         // at which every amount over every term has a payment of 0.  So
         // no count turns 100 a month into a repayment of 1000 (the warning
@@ -119,28 +125,54 @@ INSTANTIATE_TEST_SUITE_P(
         // ln(1 - 5 % / 12) = -0.0041754, so over 3 million months
         // (1 + r)^-n is e^12526, past even a long double (about e^11356):
         // the amount that a payment of 1 repays is past the largest double.
-        Case{"AmountPastTheRangeOfALongDouble", "\n-5\n3000000\n1\n", kAllPrompts + kNoSolution},
-        // The payment only just covers the interest: no results,
-        // only the empty line the report always starts with.
-        Case{"PaymentEqualsInterest", "1000\n12\n\n10\n",
-             kAllPrompts + "\nWARNING! - The $10.00 payment is less than the $10.00 "
-                           "interest.\nThe mortgage will never be paid off.\n\n"},
-        Case{"PaymentBelowInterest", "100000\n12\n\n500\n",
-             kAllPrompts + "\nWARNING! - The $500.00 payment is less than the $1000.00 "
-                           "interest.\nThe mortgage will never be paid off.\n\n"}),
+        Case{"AmountPastTheRangeOfALongDouble", "\n-5\n3000000\n1\n", kAllPrompts + kNoSolution}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(NeverPaidOff, CreatesNoScheduleFile) {
+// 1 % of 1000 a month is 10, as much as the payment: the months warning.
+const std::string kNeverPaidFile =
+    "MORTGAGE=1000\nINTEREST=12\nPAYMENT=10\nSTARTMONTH=Nov\nSTARTYEAR=1997\n";
+const std::string kNeverPaidScreen = e2e::kBanner +
+                                     "\nWARNING! - The $10.00 payment is less than the $10.00 "
+                                     "interest.\nThe mortgage will never be paid off.\n\n";
+
+class NeverPaidOff : public testing::TestWithParam<std::vector<std::string>> {};
+
+// Whatever the destination, the warning stands alone, no file is created
+// or touched, and the status says there is no solution.
+TEST_P(NeverPaidOff, WarnsWithStatus4AndTouchesNoFile) {
     e2e::ScratchDir dir;
-    dir.Write("loan.txt",
-              "MORTGAGE=1000\nINTEREST=12\nPAYMENT=10\nSTARTMONTH=Jan\nSTARTYEAR=2000\n");
-    e2e::Result r = e2e::Run({"loan.txt", "-sout.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner +
-                         "\nWARNING! - The $10.00 payment is less than the $10.00 interest.\n"
-                         "The mortgage will never be paid off.\n\n");
+    dir.Write("loan.txt", kNeverPaidFile);
+    const std::string earlier = "earlier schedule\r\nwith\0odd bytes\x1a"s;
+    dir.Write("keep.txt", earlier);
+    std::filesystem::last_write_time(
+        dir.path() / "keep.txt",
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24));
+    auto stamp = std::filesystem::last_write_time(dir.path() / "keep.txt");
+    std::vector<std::string> args = {"loan.txt"};
+    args.insert(args.end(), GetParam().begin(), GetParam().end());
+
+    e2e::Result r = e2e::Run(args, "", dir.path().string());
+    EXPECT_EQ(r.out, kNeverPaidScreen);
     EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("keep.txt"), earlier);
+    EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "keep.txt"), stamp);
     EXPECT_EQ(dir.Read("out.txt"), "<missing>");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-such-folder"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Destinations, NeverPaidOff,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-s"},
+                                         std::vector<std::string>{"-skeep.txt"},
+                                         std::vector<std::string>{"-sout.txt"},
+                                         std::vector<std::string>{"-sno-such-folder/out.txt"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
+                             std::string args;
+                             for (const std::string& arg : info.param)
+                                 args += (args.empty() ? "" : " ") + arg;
+                             return args.empty() ? std::string("NoSwitch")
+                                                 : case_names::CaseName(args, info.index);
+                         });
 
 TEST(SolvedRate, SchedulePaysTheLoanOffExactly) {
     // The rate enters the schedule with all its digits.  The old rate of
@@ -155,11 +187,10 @@ TEST(SolvedRate, SchedulePaysTheLoanOffExactly) {
     EXPECT_EQ(r.out.substr(0, head.size()), head);
     // Worked out month by month in 50 digits: interest 4.3429,
     // principal 694.8671, total interest 151715.6000.
-    char last[128];
-    std::snprintf(last, sizeof last, "%-10s %4.0f   %10.2f   %10.2f    %10.2f    %12.2f\n",
-                  "November", 2027.0, 4.34, 694.87, 0.0, 151715.60);
-    ASSERT_GE(r.out.size(), std::string(last).size());
-    EXPECT_EQ(r.out.substr(r.out.size() - std::string(last).size()), last);
+    const std::string last =
+        "November   2027         4.34       694.87          0.00       151715.60\n";
+    ASSERT_GE(r.out.size(), last.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
 }
 
 struct FileCase {
@@ -297,15 +328,5 @@ INSTANTIATE_TEST_SUITE_P(NegativeCount, FromFile,
                          [](const testing::TestParamInfo<FileCase>& info) {
                              return info.param.name;
                          });
-
-// The interest of 1e300 at 1e300 % a year is past the largest double, so
-// there is no figure to print for it.
-TEST(NeverPaidOff, InterestBeyondTheLargestDoubleIsNotPrintedAsInfinity) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", "MORTGAGE=1e300\nINTEREST=1e300\nPAYMENT=100\n");
-    e2e::Result r = e2e::Run({"loan.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + "\nERROR! - Could not solve problem.\n");
-    EXPECT_EQ(r.status, 4);
-}
 
 }  // namespace
