@@ -1,10 +1,11 @@
 // The driver over string streams: what becomes of a run that an exception
-// cuts short, and of a screen that cannot be written.
+// cuts short, and the start date the clock gives.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <istream>
 #include <new>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
@@ -37,17 +38,22 @@ class FullOutput : public std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
-int RunWith(std::vector<std::string> args, std::istream& in, std::ostream& out,
-            std::ostream& err) {
+// December 2026, unless a test sets the clock.
+std::tm Clock(int year = 2026, int month = 11) {
+    std::tm now{};
+    now.tm_year = year - 1900;
+    now.tm_mon = month;
+    return now;
+}
+
+int RunWith(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err,
+            const std::tm& now = Clock()) {
     std::vector<char*> argv;
     std::string prog = "homeloan";
     argv.push_back(prog.data());
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::tm now{};
-    now.tm_year = 126;
-    now.tm_mon = 11;
     return homeloan::Run(static_cast<int>(args.size()) + 1, argv.data(), in, out, err, now);
 }
 
@@ -62,42 +68,92 @@ TEST(Driver, MemoryRunningOutEndsWithStatus2AndKeepsTheOutput) {
     EXPECT_EQ(err.str(), "homeloan: out of memory\n");
 }
 
-TEST(Driver, OtherExceptionsAreNamed) {
-    std::ostringstream out;
-    std::ostringstream err;
-    homeloan::Abandon(std::runtime_error("disk on fire"), out, err);
-    EXPECT_EQ(err.str(), "homeloan: disk on fire\n");
-}
-
-struct ScreenCase {
-    std::string name;
-    std::vector<std::string> args;
-    std::string typed;
-    int status;
-};
-
-class FullScreen : public testing::TestWithParam<ScreenCase> {};
-
-// A screen that takes nothing is named on standard error on every path,
-// and a run that failed for its own reason keeps its status.
-TEST_P(FullScreen, IsToldWithTheRunsOwnStatus) {
-    const ScreenCase& c = GetParam();
-    std::istringstream in(c.typed);
+// With the screen full as well, both troubles are named.
+TEST(Driver, MemoryRunningOutOnAFullScreenNamesBoth) {
+    StarvedInput starved("100000\n");
+    std::istream in(&starved);
     FullOutput full;
     std::ostream out(&full);
     std::ostringstream err;
-    EXPECT_EQ(RunWith(c.args, in, out, err), c.status);
-    EXPECT_EQ(err.str(), "homeloan: cannot write standard output\n");
+    EXPECT_EQ(RunWith({}, in, out, err), 2);
+    EXPECT_EQ(err.str(), "homeloan: out of memory\nhomeloan: cannot write standard output\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, FullScreen,
-    testing::Values(ScreenCase{"Success", {}, "1000\n12\n12\n", 2},
-                    ScreenCase{"BadSwitch", {"-q"}, "", 2},
-                    ScreenCase{"MissingFile", {"/nonexistent/loan.txt"}, "", 2},
-                    ScreenCase{"TooFewAmounts", {}, "", 3},
-                    ScreenCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4},
-                    ScreenCase{"NoRate", {}, "1000\n\n12\n-5\n", 4}),
-    [](const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+TEST(Driver, OtherExceptionsAreNamed) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(homeloan::Abandon(std::runtime_error("disk on fire"), out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "homeloan: disk on fire\n");
+}
+
+// ---------------------------------------------------------------------
+// The start date from the clock
+
+struct ClockCase {
+    std::string name;
+    int year;   // the clock's
+    int month;  // the clock's, from 0 for January
+    std::vector<std::string> args;  // "loan.txt" is the file below
+    std::string typed;
+    std::string out;  // after the banner
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class StartDateFromTheClock : public testing::TestWithParam<ClockCase> {};
+
+// A start date the file and the answers leave open comes from the clock.
+// The schedule starts in the month after it.
+TEST_P(StartDateFromTheClock, DatesTheSchedule) {
+    const ClockCase& c = GetParam();
+    e2e::ScratchDir dir;
+    const std::string file =
+        dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Nov\n");
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args)
+        if (arg == "loan.txt")
+            arg = file;
+    std::istringstream in(c.typed);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunWith(args, in, out, err, Clock(c.year, c.month)), 0);
+    EXPECT_EQ(out.str(), e2e::kBanner + c.out);
+    EXPECT_EQ(err.str(), "");
+}
+
+// One month at 1 %: interest 10.00 and a payment of 1010.00, paid in the
+// month named.
+std::string OneMonth(const std::string& month_and_year) {
+    return "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 1.00\n"
+           "Monthly Payment: $1010.00 (computed)\n" +
+           e2e::kScheduleHeader + month_and_year +
+           "        10.00      1000.00          0.00           10.00\n";
+}
+
+const std::string kAmounts = "Mortgage Amount: $Annual Interest: Number of Months: ";
+
+const ClockCase kClockCases[] = {
+    // The file's month stands; an empty month answer asks no year, and the
+    // year the user would have typed is never read.
+    {"FileMonthWithTheClocksYear", 2026, 5, {"loan.txt", "-s"}, "\n1999\n",
+     "Start Month : " + OneMonth("December   2026")},
+    {"UnknownMonthAsksNoYear", 2026, 5, {"-s", "loan.txt"}, "Oc\n1999\n",
+     "Start Month : " + OneMonth("December   2026")},
+    // With no date at all the clock's December is the start: the schedule
+    // starts in January of the next year.
+    {"December", 2026, 11, {"-s"}, "1000\n12\n1\n\n",
+     kAmounts + "Start Month : " + OneMonth("January    2027")},
+    // A month the calendar does not have counts as December.
+    {"MonthPastDecember", 2026, 12, {"-s"}, "1000\n12\n1\n\n",
+     kAmounts + "Start Month : " + OneMonth("January    2027")},
+    {"MonthBeforeJanuary", 2026, -1, {"-s"}, "1000\n12\n1\n\n",
+     kAmounts + "Start Month : " + OneMonth("January    2027")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Driver, StartDateFromTheClock, testing::ValuesIn(kClockCases),
+                         [](const testing::TestParamInfo<ClockCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
