@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -145,83 +146,93 @@ class Schedule : public testing::Test {
     RunState run;
 };
 
-TEST_F(Schedule, ZeroRowsGiveTheHeaderAlone) {
-    Set(1000.0, 0.01, 0.0, 100.0, 10.0, 1997.0);
-    EXPECT_EQ(Print(), kHeader);
+// A loan as the solver leaves it, its schedule, and where the start date
+// and the debt, which the schedule runs on in place, end up.
+struct ScheduleCase {
+    const char* name;
+    double amount, rate, months, payment, month, year;  // rate a month
+    std::string rows;
+    double month_after, year_after, debt_after;
+};
+
+void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << c.name; }
+
+class ScheduleRows : public testing::TestWithParam<ScheduleCase> {};
+
+TEST_P(ScheduleRows, FollowTheDebtMonthByMonth) {
+    const ScheduleCase& c = GetParam();
+    ParamSet params;
+    RunState run;
+    params.Value[homeloan::kAmount] = c.amount;
+    params.Value[homeloan::kMonths] = c.months;
+    params.Value[homeloan::kPayment] = c.payment;
+    params.Value[homeloan::kStartMonth] = c.month;
+    params.Value[homeloan::kStartYear] = c.year;
+    run.Schedule = homeloan::kScheduleWanted;
+    run.MonthYield = c.rate;
+    std::ostringstream out;
+    PrintSchedule(params, run, out);
+    EXPECT_EQ(out.str(), kHeader + c.rows);
+    EXPECT_EQ(params.Value[homeloan::kStartMonth], c.month_after);
+    EXPECT_EQ(params.Value[homeloan::kStartYear], c.year_after);
+    // The last payment of a loan at a rate leaves a rounding's worth.
+    EXPECT_NEAR(params.Value[homeloan::kAmount], c.debt_after, 1e-9);
+    EXPECT_EQ(params.Value[homeloan::kPayment], c.payment);
 }
 
-// Without interest every figure is plain to check by hand.  The date moves
-// before the first row, and December rolls over into January.
-TEST_F(Schedule, DateAdvancesFirstAndWrapsAfterDecember) {
-    Set(300.0, 0.0, 3.0, 100.0, 10.0, 1997.0);
-    EXPECT_EQ(Print(),
-              kHeader +
-                  "December   1997         0.00       100.00        200.00            0.00\n"
-                  "January    1998         0.00       100.00        100.00            0.00\n"
-                  "February   1998         0.00       100.00          0.00            0.00\n");
-    // The start date and the debt are run on in place.
-    EXPECT_EQ(params.Value[homeloan::kStartMonth], 1.0);
-    EXPECT_EQ(params.Value[homeloan::kStartYear], 1998.0);
-    EXPECT_EQ(params.Value[homeloan::kAmount], 0.0);
-}
-
-TEST_F(Schedule, StartInDecemberBeginsWithJanuaryOfTheNextYear) {
-    Set(1000.0, 0.01, 3.0, 340.02211148146927, 11.0, 1997.0);
-    EXPECT_EQ(Print(),
-              kHeader +
-                  "January    1998        10.00       330.02        669.98           10.00\n"
-                  "February   1998         6.70       333.32        336.66           16.70\n"
-                  "March      1998         3.37       336.66          0.00           20.07\n");
-}
-
-// 150 at 10 % a month, paying 100: 15 interest, 85 principal, 65 left;
-// then 6.50 interest on 65 makes 71.50 owed, which is less than the
-// payment.  The last principal is the 65 owed before the interest, the
-// debt stops at 0 instead of -28.50, and the rows that follow show nothing
-// but the unchanged total.
-TEST_F(Schedule, FinalPaymentClampAndTrailingRows) {
-    Set(150.0, 0.1, 4.0, 100.0, 0.0, 2000.0);
-    EXPECT_EQ(Print(),
-              kHeader +
-                  "February   2000        15.00        85.00         65.00           15.00\n"
-                  "March      2000         6.50        65.00          0.00           21.50\n"
-                  "April      2000         0.00         0.00          0.00           21.50\n"
-                  "May        2000         0.00         0.00          0.00           21.50\n");
-    EXPECT_EQ(params.Value[homeloan::kAmount], 0.0);
-}
-
-// A payment that exactly matches the debt is no final payment: the
-// principal is the payment less the interest, which here is the same.
-TEST_F(Schedule, PaymentEqualToTheDebtIsAnOrdinaryRow) {
-    Set(200.0, 0.0, 2.0, 100.0, 5.0, 2010.0);
-    EXPECT_EQ(Print(),
-              kHeader +
-                  "July       2010         0.00       100.00        100.00            0.00\n"
-                  "August     2010         0.00       100.00          0.00            0.00\n");
-}
-
-// Amount 1000 at 12 % a year, payment 100, 11 months from November 1997.
-// The last principal, 58.40, is the debt before interest, not 100 - 0.58.
-TEST_F(Schedule, FinalPaymentExample) {
-    Set(1000.0, 12.0 / 100.0 / 12.0, 11.0, 100.0, 10.0, 1997.0);
-    EXPECT_EQ(Print(), kHeader + e2e::kFinalPaymentRows);
-}
-
-TEST_F(Schedule, FractionalCountAddsOneRow) {
-    Set(300.0, 0.0, 2.5, 120.0, 0.0, 2000.0);
-    EXPECT_EQ(Print(),
-              kHeader +
-                  "February   2000         0.00       120.00        180.00            0.00\n"
-                  "March      2000         0.00       120.00         60.00            0.00\n"
-                  "April      2000         0.00        60.00          0.00            0.00\n");
-}
-
-TEST_F(Schedule, TwoDigitYearKeepsItsWidth) {
-    Set(100.0, 0.0, 1.0, 100.0, 5.0, 98.0);
-    EXPECT_EQ(
-        Print(),
-        kHeader + "July         98         0.00       100.00          0.00            0.00\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Schedule, ScheduleRows,
+    testing::Values(
+        ScheduleCase{"ZeroRowsGiveTheHeaderAlone", 1000.0, 0.01, 0.0, 100.0, 10.0, 1997.0, "", 10.0,
+                     1997.0, 1000.0},
+        // Without interest every figure is plain to check by hand.  The
+        // date moves before the first row, and December rolls over into
+        // January.
+        ScheduleCase{"DateAdvancesFirstAndWrapsAfterDecember", 300.0, 0.0, 3.0, 100.0, 10.0, 1997.0,
+                     "December   1997         0.00       100.00        200.00            0.00\n"
+                     "January    1998         0.00       100.00        100.00            0.00\n"
+                     "February   1998         0.00       100.00          0.00            0.00\n",
+                     1.0, 1998.0, 0.0},
+        // 340.0221... is the payment that repays 1000 at 1 % a month in
+        // three months.
+        ScheduleCase{"StartInDecemberBeginsWithJanuaryOfTheNextYear", 1000.0, 0.01, 3.0,
+                     340.02211148146927, 11.0, 1997.0,
+                     "January    1998        10.00       330.02        669.98           10.00\n"
+                     "February   1998         6.70       333.32        336.66           16.70\n"
+                     "March      1998         3.37       336.66          0.00           20.07\n",
+                     2.0, 1998.0, 0.0},
+        // 150 at 10 % a month, paying 100: 15 interest, 85 principal, 65
+        // left; then 6.50 interest on 65 makes 71.50 owed, which is less
+        // than the payment.  The last principal is the 65 owed before the
+        // interest, the debt stops at 0 instead of -28.50, and the rows
+        // that follow show nothing but the unchanged total.
+        ScheduleCase{"FinalPaymentClampAndTrailingRows", 150.0, 0.1, 4.0, 100.0, 0.0, 2000.0,
+                     "February   2000        15.00        85.00         65.00           15.00\n"
+                     "March      2000         6.50        65.00          0.00           21.50\n"
+                     "April      2000         0.00         0.00          0.00           21.50\n"
+                     "May        2000         0.00         0.00          0.00           21.50\n",
+                     4.0, 2000.0, 0.0},
+        // A payment that exactly matches the debt is no final payment: the
+        // principal is the payment less the interest, which here is the
+        // same.
+        ScheduleCase{"PaymentEqualToTheDebtIsAnOrdinaryRow", 200.0, 0.0, 2.0, 100.0, 5.0, 2010.0,
+                     "July       2010         0.00       100.00        100.00            0.00\n"
+                     "August     2010         0.00       100.00          0.00            0.00\n",
+                     7.0, 2010.0, 0.0},
+        // Amount 1000 at 12 % a year, payment 100, 11 months from November
+        // 1997.  The last principal, 58.40, is the debt before interest,
+        // not 100 - 0.58.
+        ScheduleCase{"FinalPaymentExample", 1000.0, 12.0 / 100.0 / 12.0, 11.0, 100.0, 10.0, 1997.0,
+                     e2e::kFinalPaymentRows, 9.0, 1998.0, 0.0},
+        ScheduleCase{"FractionalCountAddsOneRow", 300.0, 0.0, 2.5, 120.0, 0.0, 2000.0,
+                     "February   2000         0.00       120.00        180.00            0.00\n"
+                     "March      2000         0.00       120.00         60.00            0.00\n"
+                     "April      2000         0.00        60.00          0.00            0.00\n",
+                     3.0, 2000.0, 0.0},
+        ScheduleCase{"TwoDigitYearKeepsItsWidth", 100.0, 0.0, 1.0, 100.0, 5.0, 98.0,
+                     "July         98         0.00       100.00          0.00            0.00\n",
+                     6.0, 98.0, 0.0}),
+    [](const testing::TestParamInfo<ScheduleCase>& info) { return info.param.name; });
 
 // A hundred thousand rows are far more than fit in one write; every one of
 // them must arrive, in order.
