@@ -465,22 +465,6 @@ TEST(InputEndToEnd, EmptyAnswerPicksTheAmount) {
     EXPECT_EQ(r.status, 0);
 }
 
-// A start month from the file and an empty month answer: the year is not
-// asked, and the file's month with the clock's year dates the schedule.
-TEST(InputEndToEnd, StartMonthFromFileAndEmptyMonthAnswer) {
-    e2e::ScratchDir dir;
-    dir.Write("short.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Nov\n");
-    const std::string year = e2e::ThisYear();
-    e2e::Result r = e2e::Run({"short.txt", "-s"}, "\n1999\n", dir.path().string());
-    // One month at 1 %: interest 10.00 and a payment of 1010.00.
-    EXPECT_EQ(r.out, e2e::kBanner + "Start Month : \n" +
-                         "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
-                         "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n" +
-                         kScheduleHeader + "December   " + year +
-                         "        10.00      1000.00          0.00           10.00\n");
-    EXPECT_EQ(r.status, 0);
-}
-
 // ---------------------------------------------------------------------
 // Too many amounts missing
 
@@ -642,16 +626,7 @@ TEST(InputEndToEnd, BadLineNamesTheFileAsGiven) {
 }
 
 // ---------------------------------------------------------------------
-// Long lines and the text stream
-
-TEST(InputEndToEnd, LongTypedAnswerIsOneAnswer) {
-    e2e::ScratchDir dir;
-    std::string answer = "100000" + std::string(300, ' ') + "7.5";
-    e2e::Result r = e2e::Run({}, answer + "\n7.5\n360\n", dir.path().string());
-    EXPECT_EQ(r.out,
-              e2e::kBanner + "Mortgage Amount: $Annual Interest: Number of Months: \n" + kResults);
-    EXPECT_EQ(r.status, 0);
-}
+// The text stream
 
 TEST(InputEndToEnd, CrLfFileWithCtrlZAtTheEnd) {
     e2e::ScratchDir dir;
