@@ -84,11 +84,12 @@ TEST_P(LongLine, NeedsNoMoreMemoryThanAShortOne) {
     EXPECT_EQ(big.out, e2e::kBanner + c.out);
     EXPECT_EQ(big.status, c.status);
     EXPECT_EQ(big.err, "");
-    std::printf("%s: the short run needs %llu KiB of address space; under a cap of %llu KiB the "
-                "peak resident set is %ld KiB for %zu bytes, %ld KiB for %zu bytes\n",
-                c.name.c_str(), static_cast<unsigned long long>(passes / 1024),
-                static_cast<unsigned long long>(cap / 1024), RunCapped(c, kShort, cap).peak_kib,
-                kShort, big.peak_kib, c.n);
+    std::printf(
+        "%s: the short run needs %llu KiB of address space; under a cap of %llu KiB the "
+        "peak resident set is %ld KiB for %zu bytes, %ld KiB for %zu bytes\n",
+        c.name.c_str(), static_cast<unsigned long long>(passes / 1024),
+        static_cast<unsigned long long>(cap / 1024), RunCapped(c, kShort, cap).peak_kib, kShort,
+        big.peak_kib, c.n);
 }
 
 // The loan after the long part.
@@ -105,58 +106,82 @@ std::function<void(e2e::Pipe&, std::size_t)> AmountWithExponentAbove(std::size_t
 }
 
 const LongCase kLongCases[] = {
-    {"BlanksAfterAValue", {"/dev/stdin"},
+    {"BlanksAfterAValue",
+     {"/dev/stdin"},
      [](e2e::Pipe& p, std::size_t n) {
          p.Write("MORTGAGE=1000");
          p.Repeat(' ', n);
          p.Write("\n");
          Loan(p);
      },
-     300 * kMiB, kPayment1000, 0},
-    {"Comment", {"/dev/stdin"},
+     300 * kMiB,
+     kPayment1000,
+     0},
+    {"Comment",
+     {"/dev/stdin"},
      [](e2e::Pipe& p, std::size_t n) {
          p.Write(";");
          p.Repeat('x', n);
          p.Write("\nMORTGAGE=1000\n");
          Loan(p);
      },
-     300 * kMiB, kPayment1000, 0},
+     300 * kMiB,
+     kPayment1000,
+     0},
     // Leading zeros lose nothing of the amount, on a last line without a
     // line feed.
-    {"LeadingZeros", {"/dev/stdin"},
+    {"LeadingZeros",
+     {"/dev/stdin"},
      [](e2e::Pipe& p, std::size_t n) {
          Loan(p);
          p.Write("MORTGAGE=");
          p.Repeat('0', n);
          p.Write("1000");
      },
-     300 * kMiB, kPayment1000, 0},
-    {"Junk", {"/dev/stdin"},
+     300 * kMiB,
+     kPayment1000,
+     0},
+    {"Junk",
+     {"/dev/stdin"},
      [](e2e::Pipe& p, std::size_t n) {
          p.Repeat('x', n);
          p.Write("\n");
          Loan(p);
      },
-     300 * kMiB, "\nERROR! - Invalid syntax in source file \"/dev/stdin\".\n", 2},
+     300 * kMiB,
+     "\nERROR! - Invalid syntax in source file \"/dev/stdin\".\n",
+     2},
     // 10^-100000000 * 10^100000005 = 100000.
-    {"ExponentAfterAHundredMillionZeros", {"/dev/stdin"}, AmountWithExponentAbove(5), 100000000,
+    {"ExponentAfterAHundredMillionZeros",
+     {"/dev/stdin"},
+     AmountWithExponentAbove(5),
+     100000000,
      "\nMortgage Amount: $100000.00\nAnnual Interest: 7.50\nNumber of Months: 360.00\n"
      "Monthly Payment: $699.21 (computed)\n",
      0},
     // 10^900000005 is no double: the amount is infinite and nothing solves.
-    {"ExponentBeyondAnyDouble", {"/dev/stdin"}, AmountWithExponentAbove(900000005), 100000000,
-     "\nERROR! - Could not solve problem.\n", 4},
+    {"ExponentBeyondAnyDouble",
+     {"/dev/stdin"},
+     AmountWithExponentAbove(900000005),
+     100000000,
+     "\nERROR! - Could not solve problem.\n",
+     4},
     // An endless file of NUL bytes is bad from its first byte on; the
     // reading must stop there instead of looking for a line end that never
     // comes.
-    {"DevZero", {"/dev/zero"}, [](e2e::Pipe&, std::size_t) {}, 0,
-     "\nERROR! - Invalid syntax in source file \"/dev/zero\".\n", 2},
+    {"DevZero",
+     {"/dev/zero"},
+     [](e2e::Pipe&, std::size_t) {},
+     0,
+     "\nERROR! - Invalid syntax in source file \"/dev/zero\".\n",
+     2},
     // Typed answers.  Only the number or month name at the start of each
     // counts; the rest of the line is never taken for the next answer (the
     // 7 after the blanks would be the rate), and the last answer ends the
     // input without a line feed.  One month at 1 %: the payment is
     // 1000 * 1.01 and the single row pays off the whole amount.
-    {"TypedAnswers", {"-s"},
+    {"TypedAnswers",
+     {"-s"},
      [](e2e::Pipe& p, std::size_t n) {
          p.Write("1000");
          p.Repeat(' ', n);
@@ -177,7 +202,8 @@ const LongCase kLongCases[] = {
          "December   1997        10.00      1000.00          0.00           10.00\n",
      0},
     // Digits with no line end: one answer, and then end of input.
-    {"EndlessAnswer", {},
+    {"EndlessAnswer",
+     {},
      [](e2e::Pipe& p, std::size_t n) {
          p.Write("1");
          p.Repeat('0', n);

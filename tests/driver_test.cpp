@@ -92,8 +92,8 @@ TEST(Driver, OtherExceptionsAreNamed) {
 
 struct ClockCase {
     std::string name;
-    int year;   // the clock's
-    int month;  // the clock's, from 0 for January
+    int year;                       // the clock's
+    int month;                      // the clock's, from 0 for January
     std::vector<std::string> args;  // "loan.txt" is the file below
     std::string typed;
     std::string out;  // after the banner
@@ -136,18 +136,38 @@ const std::string kAmounts = "Mortgage Amount: $Annual Interest: Number of Month
 const ClockCase kClockCases[] = {
     // The file's month stands; an empty month answer asks no year, and the
     // year the user would have typed is never read.
-    {"FileMonthWithTheClocksYear", 2026, 5, {"loan.txt", "-s"}, "\n1999\n",
+    {"FileMonthWithTheClocksYear",
+     2026,
+     5,
+     {"loan.txt", "-s"},
+     "\n1999\n",
      "Start Month : " + OneMonth("December   2026")},
-    {"UnknownMonthAsksNoYear", 2026, 5, {"-s", "loan.txt"}, "Oc\n1999\n",
+    {"UnknownMonthAsksNoYear",
+     2026,
+     5,
+     {"-s", "loan.txt"},
+     "Oc\n1999\n",
      "Start Month : " + OneMonth("December   2026")},
     // With no date at all the clock's December is the start: the schedule
     // starts in January of the next year.
-    {"December", 2026, 11, {"-s"}, "1000\n12\n1\n\n",
+    {"December",
+     2026,
+     11,
+     {"-s"},
+     "1000\n12\n1\n\n",
      kAmounts + "Start Month : " + OneMonth("January    2027")},
     // A month the calendar does not have counts as December.
-    {"MonthPastDecember", 2026, 12, {"-s"}, "1000\n12\n1\n\n",
+    {"MonthPastDecember",
+     2026,
+     12,
+     {"-s"},
+     "1000\n12\n1\n\n",
      kAmounts + "Start Month : " + OneMonth("January    2027")},
-    {"MonthBeforeJanuary", 2026, -1, {"-s"}, "1000\n12\n1\n\n",
+    {"MonthBeforeJanuary",
+     2026,
+     -1,
+     {"-s"},
+     "1000\n12\n1\n\n",
      kAmounts + "Start Month : " + OneMonth("January    2027")},
 };
 

@@ -10,10 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,9 +26,9 @@
 namespace e2e {
 
 struct Result {
-    std::string out;  // everything written to standard output
-    std::string err;  // everything written to standard error
-    int status = -1;  // exit status, or 128 + signal number
+    std::string out;    // everything written to standard output
+    std::string err;    // everything written to standard error
+    int status = -1;    // exit status, or 128 + signal number
     long peak_kib = 0;  // peak resident set of the program
 };
 
@@ -249,22 +247,14 @@ inline const std::string kUsage =
 // amounts as printed, the slot `computed` marked as the computed one.
 inline std::string Report(const char* amount, const char* interest, const char* months,
                           const char* payment, int computed) {
-    const char* labels[] = {"Mortgage Amount: $", "Annual Interest: ", "Number of Months: ",
-                            "Monthly Payment: $"};
+    const char* labels[] = {"Mortgage Amount: $",
+                            "Annual Interest: ", "Number of Months: ", "Monthly Payment: $"};
     const char* values[] = {amount, interest, months, payment};
     std::string text = "\n";
     for (int slot = 0; slot < 4; ++slot)
         text +=
             std::string(labels[slot]) + values[slot] + (slot == computed ? " (computed)\n" : "\n");
     return text;
-}
-
-// The current local year as the program prints it, for runs whose start
-// date falls back to the clock.
-inline std::string ThisYear() {
-    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    const std::tm* local = std::localtime(&now);
-    return local != nullptr ? std::to_string(1900 + local->tm_year) : "<no local time>";
 }
 
 // Path of a shipped example file.

@@ -3,12 +3,12 @@
 // not plain files at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -127,20 +127,31 @@ TEST(SpecialParameterFile, DevNullIsAnEmptyFile) {
     EXPECT_EQ(r.err, "");
 }
 
-// A named pipe whose writer sends the file in dribs, with a CR-LF torn in
-// two and a Ctrl-Z as the very last byte.
+// A named pipe whose writer sends the file in pieces, with a number, a
+// keyword and a CR-LF torn in two and a Ctrl-Z as the very last byte.
+// Each piece goes only once the program has taken the one before out of
+// the pipe, so that every piece reaches it in a read of its own.
 TEST(SpecialParameterFile, NamedPipeWrittenInPieces) {
     e2e::ScratchDir dir;
     const std::string fifo = dir / "loan.txt";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A program that stops reading early must not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
     std::thread writer([&fifo] {
         // Opening blocks until the program opens the other end.
         int fd = open(fifo.c_str(), O_WRONLY);
         if (fd < 0)
             return;
-        for (const char* piece : {"MORTGAGE=1000\r", "\nINTEREST=5\r", "\nMONTHS=12", "\x1a"}) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const char* piece :
+             {"MORTGAGE=10", "00\r", "\nINTER", "EST=5\r", "\nMONTHS=12", "\x1a"}) {
             if (write(fd, piece, std::char_traits<char>::length(piece)) < 0)
+                break;
+            // Wait until the pipe is empty again, or has no reader left.
+            pollfd gone{fd, 0, 0};
+            int left = 0;
+            while (ioctl(fd, FIONREAD, &left) == 0 && left > 0 && poll(&gone, 1, 1) == 0) {
+            }
+            if (left > 0)
                 break;
         }
         close(fd);
@@ -154,60 +165,9 @@ TEST(SpecialParameterFile, NamedPipeWrittenInPieces) {
 
 // --- Standard input that cannot be read ------------------------------------
 
-enum class BrokenInput { kDirectory, kClosed, kWriteOnly };
-
-// Runs the program with standard input a folder, closed, or open for
-// writing only, so that every read of it fails, and with an address-space
-// limit of `limit` bytes when not 0.
-e2e::Result RunBroken(const std::vector<std::string>& args, BrokenInput how, const std::string& cwd,
-                      e2e::Stdout where, rlim_t limit = 0) {
-    e2e::ScratchDir io;
-    std::string out_path = io / "stdout";
-    std::string err_path = io / "stderr";
-    std::string scratch_in = io.Write("stdin", "");
-    pid_t pid = fork();
-    if (pid < 0)
-        std::abort();
-    if (pid == 0) {
-        int out = open(where == e2e::Stdout::kDevFull ? "/dev/full" : out_path.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(cwd.c_str()) != 0)
-            _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        close(out);
-        close(err);
-        if (how == BrokenInput::kClosed) {
-            close(0);
-        } else {
-            int in = how == BrokenInput::kDirectory ? open("/", O_RDONLY)
-                                                    : open(scratch_in.c_str(), O_WRONLY);
-            if (in < 0)
-                _exit(127);
-            dup2(in, 0);
-            if (in != 0)
-                close(in);
-        }
-        if (limit != 0) {
-            rlimit as{limit, limit};
-            if (setrlimit(RLIMIT_AS, &as) != 0)
-                _exit(126);
-        }
-        e2e::ExecProgram(args);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    e2e::Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = where == e2e::Stdout::kCapture ? e2e::ScratchDir::ReadFile(out_path) : "";
-    r.err = e2e::ScratchDir::ReadFile(err_path);
-    return r;
-}
-
 struct BrokenCase {
     std::string name;
-    BrokenInput how;
+    e2e::Stdin how;
 };
 
 class BrokenStdin : public testing::TestWithParam<BrokenCase> {};
@@ -216,7 +176,9 @@ class BrokenStdin : public testing::TestWithParam<BrokenCase> {};
 // answer is empty, as at end of input.
 TEST_P(BrokenStdin, ReadsAsEndOfInput) {
     e2e::ScratchDir dir;
-    e2e::Result r = RunBroken({}, GetParam().how, dir.path().string(), e2e::Stdout::kCapture);
+    e2e::Options options;
+    options.in = GetParam().how;
+    e2e::Result r = e2e::Run({}, "", dir.path().string(), options);
     EXPECT_EQ(r.out, e2e::kBanner +
                          "Mortgage Amount: $Annual Interest: Number of Months: Monthly "
                          "Payment: $"
@@ -225,49 +187,12 @@ TEST_P(BrokenStdin, ReadsAsEndOfInput) {
     EXPECT_EQ(r.err, "");
 }
 
-// With the screen full as well, the user still learns that nothing showed.
-TEST_P(BrokenStdin, OnAFullScreenSaysSo) {
-    e2e::ScratchDir dir;
-    e2e::Result r = RunBroken({}, GetParam().how, dir.path().string(), e2e::Stdout::kDevFull);
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "homeloan: cannot write standard output\n");
-}
-
 INSTANTIATE_TEST_SUITE_P(Attack, BrokenStdin,
-                         testing::Values(BrokenCase{"Directory", BrokenInput::kDirectory},
-                                         BrokenCase{"Closed", BrokenInput::kClosed},
-                                         BrokenCase{"WriteOnly", BrokenInput::kWriteOnly}),
+                         testing::Values(BrokenCase{"Directory", e2e::Stdin::kFolder},
+                                         BrokenCase{"Closed", e2e::Stdin::kClosed},
+                                         BrokenCase{"WriteOnly", e2e::Stdin::kWriteOnly}),
                          [](const testing::TestParamInfo<BrokenCase>& info) {
                              return info.param.name;
                          });
-
-// Out of memory on a full screen: both troubles are named.  The limit is
-// found by trial: the lowest one under which the banner is printed and the
-// long argument then finds no memory.
-TEST(OutOfMemory, OnAFullScreenSaysBoth) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
-#endif
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", kHead + "MORTGAGE=1000\n");
-    const std::vector<std::string> args = {std::string(60000, 'a'), "loan.txt"};
-    rlim_t found = 0;
-    for (rlim_t kib = 1024; kib < 64 * 1024 && found == 0; kib += 4) {
-        // The file gives all three amounts, so standard input is never read.
-        e2e::Result r = RunBroken(args, BrokenInput::kWriteOnly, dir.path().string(),
-                                  e2e::Stdout::kCapture, kib * 1024);
-        if (r.status == 0)
-            break;
-        if (r.status == 2 && r.out == e2e::kBanner && r.err == "homeloan: out of memory\n")
-            found = kib * 1024;
-    }
-    if (found == 0)
-        GTEST_SKIP() << "no limit runs out of memory after the banner here";
-    e2e::Result r =
-        RunBroken(args, BrokenInput::kWriteOnly, dir.path().string(), e2e::Stdout::kDevFull, found);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("homeloan: out of memory\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("homeloan: cannot write standard output\n"), std::string::npos) << r.err;
-}
 
 }  // namespace

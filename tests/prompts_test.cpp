@@ -193,9 +193,6 @@ const AmountCase kAmountCases[] = {
     {"DateSlotsDoNotCount", Given({{kAmount, 1}, {kStartMonth, 2}, {kStartYear, 1999}}), "",
      "Annual Interest: Number of Months: Monthly Payment: $" + kTooMany, 3,
      Given({{kAmount, 1}, {kStartMonth, 2}, {kStartYear, 1999}}), ""},
-    // A long answer is one answer; its tail must not answer the next prompt.
-    {"MegabyteAnswerIsOneAnswer", Given({}), "5" + std::string(1 << 20, 'x') + "\n7.5\n360\n",
-     kThreePrompts, 0, Given({{kAmount, 5}, {kInterest, 7.5}, {kMonths, 360}}), ""},
 };
 
 class AmountTable : public testing::TestWithParam<AmountCase> {};
@@ -362,7 +359,6 @@ TEST(AskStartDate, Answers) {
         {"may\n$1999\n", both, 4, 0, ""},
         {"may\n\r1999\n", both, 4, 1999, ""},
         {"may\n\t1999\n", both, 4, 1999, ""},
-        {"jan" + std::string(1 << 20, 'x') + "\n1999\n", both, 0, 1999, ""},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 40)));

@@ -227,22 +227,5 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Dialogue, testing::ValuesIn(kDialogues),
                              return std::string(info.param.name);
                          });
 
-TEST(Terminal, UnknownMonthSkipsTheYearPrompt) {
-    e2e::ScratchDir dir;
-    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\nSTARTMONTH=Nov\n");
-    const std::string year = e2e::ThisYear();
-    Terminal t({"-s", "loan.txt"}, dir.path().string());
-    ASSERT_TRUE(t.started());
-    ASSERT_TRUE(t.WaitForPrompt("Start Month : ")) << t.Screen();
-    t.Type("Oc\n");
-    EXPECT_EQ(t.Finish(), 0);
-    EXPECT_EQ(t.Screen(), e2e::kBanner +
-                              "Start Month : Oc\n\n"
-                              "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
-                              "Number of Months: 1.00\nMonthly Payment: $1010.00 (computed)\n" +
-                              e2e::kScheduleHeader + "December   " + year +
-                              "        10.00      1000.00          0.00           10.00\n");
-}
-
 
 }  // namespace

@@ -270,22 +270,24 @@ TEST_P(FullScreen, EndsWithStatusAndSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FullScreen,
-    testing::Values(
-        ScreenFullCase{"Results", {"loan.txt"}, "", 2},
-        ScreenFullCase{"ScheduleOnScreen", {"loan.txt", "-s"}, "", 2},
-        ScreenFullCase{"TrillionRows", {"endless.txt", "-s"}, "", 2},
-        ScreenFullCase{"NamedScheduleFile", {"loan.txt", "-sout.txt"}, "", 2,
-                       e2e::kBanner + kTwelveResults + kHeader + kTwelveRows},
-        // The schedule file cannot be created, and the screen is full.
-        ScreenFullCase{"BothFail", {"loan.txt", "-sno/such/dir/out.txt"}, "", 2},
-        ScreenFullCase{"BadSwitch", {"-x"}, "", 2},
-        ScreenFullCase{"MissingFile", {"absent.txt"}, "", 2},
-        ScreenFullCase{"BadLine", {"bad.txt"}, "", 2},
-        ScreenFullCase{"TooFewAmounts", {}, "", 3},
-        // Input that cannot be read ends as at end of input.
-        ScreenFullCase{"UnreadableInput", {}, "", 3, "<missing>", e2e::Stdin::kFolder},
-        ScreenFullCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4},
-        ScreenFullCase{"NoSolution", {}, "0\n\n12\n100\n", 4}),
+    testing::Values(ScreenFullCase{"Results", {"loan.txt"}, "", 2},
+                    ScreenFullCase{"ScheduleOnScreen", {"loan.txt", "-s"}, "", 2},
+                    ScreenFullCase{"TrillionRows", {"endless.txt", "-s"}, "", 2},
+                    ScreenFullCase{"NamedScheduleFile",
+                                   {"loan.txt", "-sout.txt"},
+                                   "",
+                                   2,
+                                   e2e::kBanner + kTwelveResults + kHeader + kTwelveRows},
+                    // The schedule file cannot be created, and the screen is full.
+                    ScreenFullCase{"BothFail", {"loan.txt", "-sno/such/dir/out.txt"}, "", 2},
+                    ScreenFullCase{"BadSwitch", {"-x"}, "", 2},
+                    ScreenFullCase{"MissingFile", {"absent.txt"}, "", 2},
+                    ScreenFullCase{"BadLine", {"bad.txt"}, "", 2},
+                    ScreenFullCase{"TooFewAmounts", {}, "", 3},
+                    // Input that cannot be read ends as at end of input.
+                    ScreenFullCase{"UnreadableInput", {}, "", 3, "<missing>", e2e::Stdin::kFolder},
+                    ScreenFullCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4},
+                    ScreenFullCase{"NoSolution", {}, "0\n\n12\n100\n", 4}),
     [](const testing::TestParamInfo<ScreenFullCase>& info) {
         return std::string(info.param.name);
     });
