@@ -514,6 +514,8 @@ class ChildrenWithoutRootPowers {
     ChildrenWithoutRootPowers() : saved_(prctl(PR_GET_SECUREBITS)) {
         set_ = saved_ >= 0 && prctl(PR_SET_SECUREBITS, saved_ | SECBIT_NOROOT) == 0;
     }
+    // False only for root that keeps its powers: it may set no such bit.
+    bool held() const { return set_ || geteuid() != 0; }
     ~ChildrenWithoutRootPowers() {
         if (set_)
             static_cast<void>(prctl(PR_SET_SECUREBITS, saved_));
@@ -530,6 +532,7 @@ struct UnopenableCase {
     const char* name;
     std::string arg;                                   // the file as named
     void (*make)(const e2e::ScratchDir& dir) = nullptr;  // what stands there
+    bool root_could_read = false;  // only its mode keeps the file closed
 };
 
 void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
@@ -565,6 +568,8 @@ TEST_P(Unopenable, EndsWithStatus2AndTouchesNoFile) {
     e2e::Result r;
     {
         ChildrenWithoutRootPowers powerless;
+        if (c.root_could_read && !powerless.held())
+            GTEST_SKIP() << "root's powers cannot be dropped here";
         r = e2e::Run({c.arg, "-sout.txt"}, "100000\n7.5\n360\n", dir.path().string());
     }
     EXPECT_EQ(r.out, CannotOpen(c.arg));
@@ -580,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UnopenableCase{"WorkingFolder", "."},
                     // Opens, and then every read fails.
                     UnopenableCase{"ProcSelfMem", "/proc/self/mem"},
-                    UnopenableCase{"NoReadPermission", "secret.txt", UnreadableFile},
+                    UnopenableCase{"NoReadPermission", "secret.txt", UnreadableFile, true},
                     UnopenableCase{"Missing", "no/such.txt"}),
     [](const testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
 
