@@ -89,7 +89,6 @@ enum class Stdin { kFile, kPipe, kFolder, kClosed, kWriteOnly };
 class Pipe {
   public:
     explicit Pipe(int fd) : fd_(fd) {}
-    int fd() const { return fd_; }
     bool Write(const std::string& bytes) {
         std::size_t at = 0;
         while (ok_ && at < bytes.size()) {
