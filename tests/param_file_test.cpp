@@ -367,12 +367,13 @@ TEST(ReadParamFile, CtrlZAtTheEndOfABlockIsNotTheEndOfTheFile) {
     EXPECT_EQ(p.Spec[kMonths], 0);
 }
 
+// The last line has no line feed, so it is judged only once the file ends.
 TEST(ReadParamFile, LongCommentAcrossBlocksHidesItsPayment) {
     std::string bytes = "MORTGAGE=1\n;";
     bytes.append(70000, ' ');
     bytes.append("PAYMENT=5");
     bytes.append(70000, ' ');
-    bytes.append("\nMONTHS=360\n");
+    bytes.append("\nMONTHS=360");
     e2e::ScratchDir dir;
     std::string path = dir.Write("loan.txt", bytes);
     ParamSet p;

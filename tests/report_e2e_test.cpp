@@ -2,7 +2,6 @@
 // file and the exit status, including every way the output can fail.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "case_names.h"
 #include "e2e.h"
 
 namespace {
