@@ -530,14 +530,16 @@ class ChildrenWithoutRootPowers {
 
 struct UnopenableCase {
     const char* name;
-    std::string arg;                                   // the file as named
+    std::string arg;                                     // the file as named
     void (*make)(const e2e::ScratchDir& dir) = nullptr;  // what stands there
-    bool root_could_read = false;  // only its mode keeps the file closed
+    bool root_could_read = false;                        // only its mode keeps the file closed
 };
 
 void PrintTo(const UnopenableCase& c, std::ostream* os) { *os << c.name; }
 
-void EmptyFolder(const e2e::ScratchDir& dir) { std::filesystem::create_directory(dir.path() / "sub"); }
+void EmptyFolder(const e2e::ScratchDir& dir) {
+    std::filesystem::create_directory(dir.path() / "sub");
+}
 
 void UnreadableFile(const e2e::ScratchDir& dir) {
     std::string path = dir.Write("secret.txt", kTypicalNoDate);
@@ -578,16 +580,18 @@ TEST_P(Unopenable, EndsWithStatus2AndTouchesNoFile) {
     EXPECT_EQ(Contents(dir), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Unopenable,
-    testing::Values(UnopenableCase{"Folder", "sub", EmptyFolder},
-                    UnopenableCase{"FolderWithSlashes", "./sub/", EmptyFolder},
-                    UnopenableCase{"WorkingFolder", "."},
-                    // Opens, and then every read fails.
-                    UnopenableCase{"ProcSelfMem", "/proc/self/mem"},
-                    UnopenableCase{"NoReadPermission", "secret.txt", UnreadableFile, true},
-                    UnopenableCase{"Missing", "no/such.txt"}),
-    [](const testing::TestParamInfo<UnopenableCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, Unopenable,
+                         testing::Values(UnopenableCase{"Folder", "sub", EmptyFolder},
+                                         UnopenableCase{"FolderWithSlashes", "./sub/", EmptyFolder},
+                                         UnopenableCase{"WorkingFolder", "."},
+                                         // Opens, and then every read fails.
+                                         UnopenableCase{"ProcSelfMem", "/proc/self/mem"},
+                                         UnopenableCase{"NoReadPermission", "secret.txt",
+                                                        UnreadableFile, true},
+                                         UnopenableCase{"Missing", "no/such.txt"}),
+                         [](const testing::TestParamInfo<UnopenableCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------------
 // Bad lines

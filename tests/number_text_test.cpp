@@ -16,8 +16,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "case_names.h"
@@ -305,6 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the position of the digits and the written exponent are added in full.
 TEST(Reading, ExponentIsExactForLongTexts) {
     const std::string zeros(99999999, '0');
+    // One case a line, each with its note.
+    // clang-format off
     const std::pair<std::string, double> cases[] = {
         // 0.(99,999,999 zeros)1 is 10^-100000000.
         {"0." + zeros + "1e100000005", 1e5},
@@ -317,6 +319,7 @@ TEST(Reading, ExponentIsExactForLongTexts) {
         {"-1e999999999999999999999999", -kInf},
         {"0." + std::string(1000, '0') + "e99999", 0.0},
     };
+    // clang-format on
     for (const auto& [text, want] : cases)
         EXPECT_TRUE(SameDouble(want, ReadDecimal(text))) << text.substr(0, 40) << "...";
 }

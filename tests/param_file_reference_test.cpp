@@ -43,6 +43,7 @@ std::string Escaped(const std::string& s) {
 
 // Random files from the pieces a reader must tell apart.
 std::string RandomFile(std::mt19937_64& rng) {
+    // clang-format off
     static const std::vector<std::string> pieces = {
         "MORTGAGE", "mortgage", "Interest", "MONTHS",  "months", "PAYMENT", "STARTMONTH",
         "startyear", "MORT",    "START",    "STARTM",  "MONTH",  "PAY",     "=",
@@ -55,6 +56,7 @@ std::string RandomFile(std::mt19937_64& rng) {
         "x",         "12345678901234567890123", "0.0000000000000000000001",
         "9999999999999999999999e-3", ",",   "abc",
     };
+    // clang-format on
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> count(0, 40);
     std::string file;

@@ -311,7 +311,7 @@ TEST(JudgeLine, NulEndsWhatTheLineSays) {
         {"ManyNuls", std::string(300, '\0'), false, Given({})},
         {"NulBeforeEquals", "MONTHS\0=5"s, false, Given({})},
         {"NulAfterEquals", "MONTHS=\0"s, true, Given({{kMonths, 0}})},
-        {"NulBeforeDigits", "MONTHS=\0" "5"s, true, Given({{kMonths, 0}})},
+        {"NulBeforeDigits", "MONTHS=\0"s + "5", true, Given({{kMonths, 0}})},
         {"NulAfterDollars", "PAYMENT=$$\0"s, true, Given({{kPayment, 0}})},
         {"NulBeforeMonth", "STARTMONTH=\0jan"s, false, Given({})},
         {"NulInMonth", "STARTMONTH=ja\0n"s, false, Given({})},

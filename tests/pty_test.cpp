@@ -156,7 +156,7 @@ const std::string kResults =
 struct DialogueCase {
     const char* name;
     std::vector<std::string> args;
-    std::string file;  // written as loan.txt unless empty
+    std::string file;                                        // written as loan.txt unless empty
     std::vector<std::pair<std::string, std::string>> steps;  // prompt, then the keys typed
     int status;
     std::string screen;  // after the banner
@@ -185,7 +185,8 @@ const DialogueCase kDialogues[] = {
     {"AmountPromptsNoFile",
      {},
      "",
-     {{"Mortgage Amount: $", "100000\n"}, {"Annual Interest: ", "7.5\n"},
+     {{"Mortgage Amount: $", "100000\n"},
+      {"Annual Interest: ", "7.5\n"},
       {"Number of Months: ", "360\n"}},
      0,
      "Mortgage Amount: $100000\nAnnual Interest: 7.5\nNumber of Months: 360\n\n" + kResults},
@@ -193,8 +194,10 @@ const DialogueCase kDialogues[] = {
     {"EmptyAmountIsComputed",
      {},
      "",
-     {{"Mortgage Amount: $", "\n"}, {"Annual Interest: ", "7.5\n"},
-      {"Number of Months: ", "360\n"}, {"Monthly Payment: $", "699.21\n"}},
+     {{"Mortgage Amount: $", "\n"},
+      {"Annual Interest: ", "7.5\n"},
+      {"Number of Months: ", "360\n"},
+      {"Monthly Payment: $", "699.21\n"}},
      0,
      "Mortgage Amount: $\nAnnual Interest: 7.5\nNumber of Months: 360\n"
      "Monthly Payment: $699.21\n\n"
@@ -226,6 +229,5 @@ INSTANTIATE_TEST_SUITE_P(Terminal, Dialogue, testing::ValuesIn(kDialogues),
                          [](const testing::TestParamInfo<DialogueCase>& info) {
                              return std::string(info.param.name);
                          });
-
 
 }  // namespace

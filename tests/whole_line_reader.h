@@ -14,9 +14,9 @@
 
 namespace whole_line {
 
+using homeloan::Key;
 using homeloan::kSlots;
 using homeloan::kStartMonth;
-using homeloan::Key;
 using homeloan::MonthLookup;
 using homeloan::ParamSet;
 using homeloan::PrefixEqualNoCase;
