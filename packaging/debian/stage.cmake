@@ -10,6 +10,13 @@ if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
 
+# Debian ships no program with the C library linked in (Policy 10.1), and
+# such a program would also leave Depends empty.
+if(NOT CPACK_HOMELOAN_LINK STREQUAL "dynamic")
+  message(FATAL_ERROR "this build folder links homeloan ${CPACK_HOMELOAN_LINK}; a Debian "
+                      "package needs -DHOMELOAN_LINK=dynamic")
+endif()
+
 # The same version CPack writes into the control file.
 if(NOT CPACK_DEBIAN_PACKAGE_RELEASE)
   # CPack takes an empty release, or 0, for none and builds a native package.
