@@ -16,9 +16,10 @@ constexpr Wide kWideEpsilon = std::numeric_limits<Wide>::epsilon();
 
 // 1 - (1 + r)^-n, accurate for small r.  Once n |ln(1 + r)| passes about
 // 11356 a negative rate makes it minus infinity, which is the right limit
-// for a factor but not for a product with 0.  At r = -1 the logarithm is
-// minus infinity itself, so a term of 0 is taken apart: (1 + r)^0 is 1,
-// and the zero keeps the sign of r, as it has near a term of 0.
+// for a factor but not for a product with 0.  A term of 0 is taken apart:
+// (1 + r)^0 is 1 even where the logarithm is minus infinity (r = -1), and
+// the zero keeps the sign of r, as it has near a term of 0, also for a term
+// written as -0.
 Wide PaidFraction(Wide r, Wide n) {
     if (n == 0)
         return std::copysign(Wide{0}, r);
@@ -133,6 +134,15 @@ double AmountFor(double p, double r, double n) {
     return static_cast<double>(static_cast<Wide>(p) * PaidFraction(r, n) / r);
 }
 
+// A count too small for a double must not pass for no months at all: a
+// loan of 1e-200 repaid at 1e200 a month still takes one payment.
+double Count(Wide n) {
+    const double narrow = static_cast<double>(n);
+    if (narrow == 0.0 && n != 0)
+        return std::copysign(std::numeric_limits<double>::denorm_min(), narrow);
+    return narrow;
+}
+
 double MonthsFor(double a, double r, double p) {
     // At -100 % a month the payment is 0 whatever the count, so no count
     // repays the loan.  ln(1 + r) would be minus infinity here and the
@@ -140,7 +150,7 @@ double MonthsFor(double a, double r, double p) {
     if (r == -1.0)
         return std::numeric_limits<double>::quiet_NaN();
     if (r == 0.0)
-        return static_cast<double>(static_cast<Wide>(a) / p);
+        return Count(static_cast<Wide>(a) / p);
     // ln(P / (P - A r)) / ln(1 + r), without forming the quotient.
     const Wide wa = a;
     const Wide wr = r;
@@ -151,7 +161,7 @@ double MonthsFor(double a, double r, double p) {
     // before its one rounding, so it keeps those digits.
     const Wide log_left =
         std::fabs(share) < 0.5L ? std::log1p(-share) : std::log(std::fma(-wa, wr, wp) / wp);
-    return static_cast<double>(-log_left / std::log1p(wr));
+    return Count(-log_left / std::log1p(wr));
 }
 
 double RoundUpMonths(double n) {

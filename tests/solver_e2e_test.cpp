@@ -315,6 +315,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Report("0.00", "-7.50", "0.00", "100.00", 0)}),
     [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
+// Counts too small for a double, about 1e-330 months (A / P, since the
+// interest on so small an amount is nothing beside the payment).  A count
+// above 0 still takes one payment, and one below 0 rounds up to 0.
+INSTANTIATE_TEST_SUITE_P(
+    CountBelowTheSmallestDouble, FromFile,
+    testing::Values(
+        FileCase{"PositiveRate", "MORTGAGE=1e-300\nINTEREST=7.5\nPAYMENT=1e30\n",
+                 Report("0.00", "7.50", "1.00", "1000000000000000000000000000000.00", 2)},
+        FileCase{"ZeroRate", "MORTGAGE=1e-300\nINTEREST=0\nPAYMENT=1e30\n",
+                 Report("0.00", "0.00", "1.00", "1000000000000000000000000000000.00", 2)},
+        FileCase{"NegativeAmount", "MORTGAGE=-1e-300\nINTEREST=7.5\nPAYMENT=1e30\n",
+                 Report("-0.00", "7.50", "0.00", "1000000000000000000000000000000.00", 2)}),
+    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
 // A negative amount repaid by positive payments gives a negative count,
 // which rounds up towards zero like any other: -9.58 is -9, not -8.
 INSTANTIATE_TEST_SUITE_P(NegativeCount, FromFile,
