@@ -476,6 +476,8 @@ struct TooFewCase {
     std::string prompts;  // everything between the banner and the error
 };
 
+void PrintTo(const TooFewCase& c, std::ostream* os) { *os << c.name; }
+
 class TooFewAmounts : public testing::TestWithParam<TooFewCase> {};
 
 // Every amount prompt is still shown, and the start date is never asked

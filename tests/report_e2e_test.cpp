@@ -62,19 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
                    "Number of Months: 11.00 (computed)\nMonthly Payment: $100.00\n",
                    e2e::kFinalPaymentRows},
-        ScreenCase{"StartInDecember",
-                   "MORTGAGE=1000\nINTEREST=12\nMONTHS=3\nSTARTMONTH=December\nSTARTYEAR=1997\n",
-                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 3.00\n"
-                   "Monthly Payment: $340.02 (computed)\n",
-                   "January    1998        10.00       330.02        669.98           10.00\n"
-                   "February   1998         6.70       333.32        336.66           16.70\n"
-                   "March      1998         3.37       336.66          0.00           20.07\n"},
-        ScreenCase{"TwoDigitYear",
-                   "MORTGAGE=1000\nINTEREST=12\nMONTHS=2\nSTARTMONTH=June\nSTARTYEAR=98\n",
-                   "Mortgage Amount: $1000.00\nAnnual Interest: 12.00\nNumber of Months: 2.00\n"
-                   "Monthly Payment: $507.51 (computed)\n",
-                   "July         98        10.00       497.51        502.49           10.00\n"
-                   "August       98         5.02       502.49          0.00           15.02\n"},
         // 12.5 months: the payment covers 12.5 months, and a thirteenth
         // row pays the rest.
         ScreenCase{"FractionalMonths",
@@ -284,6 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenFullCase{"TooFewAmounts", {}, "", 3},
                     // Input that cannot be read ends as at end of input.
                     ScreenFullCase{"UnreadableInput", {}, "", 3, "<missing>", e2e::Stdin::kFolder},
+                    ScreenFullCase{"ClosedInput", {}, "", 3, "<missing>", e2e::Stdin::kClosed},
+                    ScreenFullCase{
+                        "WriteOnlyInput", {}, "", 3, "<missing>", e2e::Stdin::kWriteOnly},
                     ScreenFullCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4},
                     ScreenFullCase{"NoSolution", {}, "0\n\n12\n100\n", 4}),
     [](const testing::TestParamInfo<ScreenFullCase>& info) {

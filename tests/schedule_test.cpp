@@ -153,6 +153,9 @@ struct ScheduleCase {
     double amount, rate, months, payment, month, year;  // rate a month
     std::string rows;
     double month_after, year_after, debt_after;
+    // The last payment of a loan at a rate may leave a rounding's worth;
+    // elsewhere the debt must end exactly where the rows say.
+    double debt_tolerance = 0.0;
 };
 
 void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << c.name; }
@@ -175,8 +178,7 @@ TEST_P(ScheduleRows, FollowTheDebtMonthByMonth) {
     EXPECT_EQ(out.str(), kHeader + c.rows);
     EXPECT_EQ(params.Value[homeloan::kStartMonth], c.month_after);
     EXPECT_EQ(params.Value[homeloan::kStartYear], c.year_after);
-    // The last payment of a loan at a rate leaves a rounding's worth.
-    EXPECT_NEAR(params.Value[homeloan::kAmount], c.debt_after, 1e-9);
+    EXPECT_NEAR(params.Value[homeloan::kAmount], c.debt_after, c.debt_tolerance);
     EXPECT_EQ(params.Value[homeloan::kPayment], c.payment);
 }
 
@@ -200,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "January    1998        10.00       330.02        669.98           10.00\n"
                      "February   1998         6.70       333.32        336.66           16.70\n"
                      "March      1998         3.37       336.66          0.00           20.07\n",
-                     2.0, 1998.0, 0.0},
+                     2.0, 1998.0, 0.0, 1e-9},
         // 150 at 10 % a month, paying 100: 15 interest, 85 principal, 65
         // left; then 6.50 interest on 65 makes 71.50 owed, which is less
         // than the payment.  The last principal is the 65 owed before the
