@@ -82,19 +82,15 @@ const std::string kOneYearSchedule = kHeader + e2e::kOneYearRows;
 
 const std::string kOneYearResults = Results("1000.00", "12.00", "12.00", "88.85 (computed)");
 
+// The schedule follows the results on the screen, and no file is written.
+// The same loan into a named file is ScheduleFile in the report's tests.
 TEST(Examples, ScheduleOnTheScreen) {
     e2e::ScratchDir dir;
     e2e::Result r = e2e::Run({e2e::Example("schedule.txt"), "-s"}, "", dir.path().string());
     EXPECT_EQ(r.out, e2e::kBanner + "\n" + kOneYearResults + kOneYearSchedule);
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-}
-
-TEST(Examples, ScheduleIntoAFile) {
-    e2e::ScratchDir dir;
-    e2e::Result r = e2e::Run({e2e::Example("schedule.txt"), "-splan.txt"}, "", dir.path().string());
-    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kOneYearResults);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(dir.Read("plan.txt"), e2e::kBanner + kOneYearResults + kOneYearSchedule);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // The README's first command.  The file gives the start date, so nothing is

@@ -93,30 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------
 // Calendar defaults
 
-TEST(CalendarDefaults, December) {
-    std::tm t{};
-    t.tm_mon = 11;
-    t.tm_year = 97;
-    ParamSet p;
-    SetCalendarDefaults(p, t);
-    EXPECT_EQ(p.Value[kStartMonth], 11.0);
-    EXPECT_EQ(p.Value[kStartYear], 1997.0);
-    EXPECT_EQ(p.Spec[kStartMonth], 0);
-    EXPECT_EQ(p.Spec[kStartYear], 0);
-    for (int s = 0; s < kAmountSlots; ++s)
-        EXPECT_EQ(p.Value[s], 0.0);
-}
-
+// The clock gives the start month and year, left unflagged so that a file
+// or an answer may still set them; the amounts stay at 0.
 TEST(CalendarDefaults, EveryMonth) {
     for (int m = 0; m < 12; ++m) {
         std::tm t{};
         t.tm_mon = m;
-        t.tm_year = 124;
+        t.tm_year = 97;
         ParamSet p;
         SetCalendarDefaults(p, t);
         EXPECT_EQ(p.Value[kStartMonth], m);
-        EXPECT_EQ(p.Value[kStartYear], 2024.0);
-        EXPECT_EQ(p.Spec[kStartMonth] + p.Spec[kStartYear], 0);
+        EXPECT_EQ(p.Value[kStartYear], 1997.0);
+        EXPECT_EQ(p.Spec[kStartMonth], 0);
+        EXPECT_EQ(p.Spec[kStartYear], 0);
+        for (int s = 0; s < kAmountSlots; ++s)
+            EXPECT_EQ(p.Value[s], 0.0);
     }
 }
 

@@ -54,7 +54,6 @@ TEST_P(ScheduleOnScreen, PrintsResultsThenEveryRow) {
 INSTANTIATE_TEST_SUITE_P(
     Loans, ScheduleOnScreen,
     testing::Values(
-        ScreenCase{"TwelveMonths", kTwelveFile, kTwelveResults, kTwelveRows},
         // Months computed as 10.58, rounded up to 11.  The last payment is
         // the 58.40 owed before its interest, not 100 - 0.58.
         ScreenCase{"FinalPayment",

@@ -130,25 +130,15 @@ Quad Exp(Quad y) {
     return sum * Pow2(k);
 }
 
+Quad ExpTail(Quad y);
+
 // e^y - 1, by the series near zero.
-Quad Expm1(Quad y) {
-    if (Abs(y) >= Quad(0.5))
-        return Exp(y) - 1;
-    Quad term = y;
-    Quad sum = y;
-    for (int i = 2; i < 100; ++i) {
-        term *= y / i;
-        sum += term;
-        if (Abs(term) <= Abs(sum) * 1e-36)
-            break;
-    }
-    return sum;
-}
+Quad Expm1(Quad y) { return Abs(y) >= Quad(0.5) ? Exp(y) - 1 : y + ExpTail(y); }
 
 // e^y - 1 - y, by the series near zero.
 Quad ExpTail(Quad y) {
     if (Abs(y) >= Quad(0.5))
-        return Expm1(y) - y;
+        return Exp(y) - 1 - y;
     Quad term = y * y / 2;
     Quad sum = term;
     for (int i = 3; i < 100; ++i) {
