@@ -67,6 +67,12 @@ struct RunState {
     std::string OutFile;
     double MonthYield = 0.0;    // monthly rate left by the solver
     double MonthYieldP1 = 0.0;  // monthly growth factor 1 + MonthYield
+    // The slot the solver computed, or -1, and its value before it was
+    // rounded to a double: for the interest the monthly rate, for the
+    // months the count before it was rounded to whole months.  The
+    // schedule is that of this exact loan.
+    int Computed = -1;
+    long double Exact = 0.0L;
 };
 
 // Clears all values and flags.

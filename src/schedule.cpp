@@ -1,9 +1,11 @@
 #include "schedule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "number_text.h"
+#include "solver.h"
 
 namespace homeloan {
 
@@ -43,47 +45,120 @@ std::uint64_t RowCount(double n) {
     return static_cast<std::uint64_t>(rows);
 }
 
+namespace {
+
+using Wide = long double;
+
+// A figure of the exact loan.  One that rounds to zero in a long double
+// still prints with the sign it has; one that is zero prints 0.00.
+Wide Figure(Wide x, bool nonzero, Wide sign) {
+    if (x != 0)
+        return x;
+    return nonzero ? std::copysign(Wide{0}, sign) : Wide{0};
+}
+
+// Ordinary rows are worked out in runs of this many: the debt and the
+// principal at the end of a run come from the closed forms, and the rows
+// before it from adding the principal back and dividing it by 1 + r.  Both
+// steps add positive figures or scale one, so their errors grow by a few
+// units in the last place of a long double in a run, where running the
+// debt forward multiplies each month's error by 1 + r.
+constexpr std::size_t kRun = 64;
+
+}  // namespace
+
 void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
     dest << kScheduleHeader;
-    const double payment = params.Value[kPayment];
-    const double rate = run.MonthYield;
+    const ExactLoan loan = LoanOf(params, run);
     const std::uint64_t rows = RowCount(params.Value[kMonths]);
-    double& debt = params.Value[kAmount];
     double& month = params.Value[kStartMonth];
     double& year = params.Value[kStartYear];
-    double total = 0.0;
+    const Wide rate = loan.rate;
+    const Wide term = loan.months;
+
+    // Payments that leave at least one month of the term to the next: all
+    // but the last of a fractional term.
+    std::uint64_t whole = 0;
+    if (term >= static_cast<Wide>(rows))
+        whole = rows;
+    else if (term >= 1)
+        whole = static_cast<std::uint64_t>(std::floor(term));
+    // Every figure is 0 for a loan of 0, and all but the first month's are
+    // at -100 % a month.
+    const bool alive = loan.amount != 0 && rate != -1;
+    const Wide sign = loan.amount < 0 ? -1 : 1;
+    const Wide interest_sign = rate < 0 ? -sign : sign;
+    // 1 / (1 + r); at -100 % a month the runs are one row long and need none.
+    const std::size_t run_length = rate == -1 ? 1 : kRun;
+    const Wide back = rate == -1 ? Wide{0} : std::exp(-std::log1p(rate));
+
+    Wide total = 0;
+    Wide debt = loan.amount;
+    Wide debts[kRun + 1];
+    Wide principals[kRun + 1];
 
     // Rows are gathered in a block and written together: one write per
     // block instead of one per row, and no allocation at all.
     constexpr std::size_t kBlock = 1 << 16;
     char block[kBlock];
     std::size_t used = 0;
-    for (std::uint64_t i = 0; i < rows; ++i) {
+    auto emit = [&](Wide interest, Wide principal, Wide left) {
         month += 1.0;
         if (month > 11.0) {
             month = 0.0;
             year += 1.0;
         }
-        double interest = debt * rate;
-        debt = debt + interest;
-        total = total + interest;
-        // The last payment only pays what is left: the debt before this
-        // month's interest.
-        double principal = payment > debt ? debt - interest : payment - interest;
-        debt = debt - payment;
-        if (debt < 0.0)
-            debt = 0.0;
-        used += FormatRow(block + used, static_cast<int>(month), year, interest, principal, debt,
-                          total);
+        total += interest;
+        used += FormatRow(block + used, static_cast<int>(month), year,
+                          static_cast<double>(interest), static_cast<double>(principal),
+                          static_cast<double>(left), static_cast<double>(total));
         if (kBlock - used < kRowMax) {
             dest.write(block, static_cast<std::streamsize>(used));
             used = 0;
-            if (!dest)
-                break;  // nobody will read the rest
+        }
+        return static_cast<bool>(dest);
+    };
+
+    std::uint64_t paid = 0;
+    bool writing = true;
+    while (paid < rows && writing) {
+        if (paid < whole) {
+            const std::size_t len =
+                static_cast<std::size_t>(std::min<std::uint64_t>(whole - paid, run_length));
+            const std::uint64_t end = paid + len;
+            debts[len] = DebtLeft(loan, static_cast<Wide>(end));
+            principals[len] = PrincipalOf(loan, static_cast<Wide>(end));
+            for (std::size_t i = len; i > 1; --i) {
+                debts[i - 1] = debts[i] + principals[i];
+                principals[i - 1] = principals[i] * back;
+            }
+            debts[0] = paid == 0 ? loan.amount : debts[1] + principals[1];
+            for (std::size_t i = 1; i <= len && writing; ++i) {
+                const bool owing = term > static_cast<Wide>(paid + i);
+                writing = emit(Figure(rate * debts[i - 1], alive && rate != 0, interest_sign),
+                               Figure(principals[i], alive, sign),
+                               Figure(debts[i], alive && owing, sign));
+            }
+            debt = debts[len];
+            paid = end;
+        } else if (term > static_cast<Wide>(paid)) {
+            // The last fraction of the term: the payment only pays what is
+            // left, the debt before this month's interest.
+            const Wide before = paid == 0 ? loan.amount : DebtLeft(loan, static_cast<Wide>(paid));
+            writing = emit(Figure(rate * before, alive && rate != 0, interest_sign),
+                           Figure(before, alive, sign), 0);
+            debt = 0;
+            ++paid;
+        } else {
+            // Nothing is owed any more.
+            writing = emit(0, 0, 0);
+            debt = 0;
+            ++paid;
         }
     }
-    run.MonthYieldP1 = total;
-    if (used > 0)
+    params.Value[kAmount] = static_cast<double>(debt) + 0.0;
+    run.MonthYieldP1 = static_cast<double>(total);
+    if (used > 0 && writing)
         dest.write(block, static_cast<std::streamsize>(used));
 }
 

@@ -109,29 +109,36 @@ constexpr Wide kNarrowest = 4 * kWideEpsilon;
 
 }  // namespace
 
-double PaymentFor(double a, double r, double n) {
+long double ExactPayment(double a, double r, double n) {
     if (r == 0.0)
-        return static_cast<double>(static_cast<Wide>(a) / n);
+        return static_cast<Wide>(a) / n;
     // At -100 % a month (1 + r)^-n is infinite for every term above 0: the
     // limit is a payment of 0, whose sign must not follow the amount's.
     if (r == -1.0 && n > 0.0)
-        return 0.0;
-    return static_cast<double>(static_cast<Wide>(a) * r / PaidFraction(r, n));
+        return 0.0L;
+    return static_cast<Wide>(a) * r / PaidFraction(r, n);
 }
 
-double AmountFor(double p, double r, double n) {
-    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+double PaymentFor(double a, double r, double n) {
+    return static_cast<double>(ExactPayment(a, r, n));
+}
+
+long double ExactAmount(double p, double r, double n) {
     // At -100 % a month every amount is repaid by payments of 0, so no one
     // amount is determined; below it 1 + r has no logarithm.
     if (!(r > -1.0))
-        return kNone;
+        return std::numeric_limits<Wide>::quiet_NaN();
     // Payments of 0 repay nothing over any term, even where (1 + r)^-n
     // is past the range of a long double and 0 times it has no value.
     if (p == 0.0)
-        return 0.0;
+        return 0.0L;
     if (r == 0.0)
-        return static_cast<double>(static_cast<Wide>(p) * n);
-    return static_cast<double>(static_cast<Wide>(p) * PaidFraction(r, n) / r);
+        return static_cast<Wide>(p) * n;
+    return static_cast<Wide>(p) * PaidFraction(r, n) / r;
+}
+
+double AmountFor(double p, double r, double n) {
+    return static_cast<double>(ExactAmount(p, r, n));
 }
 
 // A count too small for a double must not pass for no months at all: a
@@ -143,14 +150,14 @@ double Count(Wide n) {
     return narrow;
 }
 
-double MonthsFor(double a, double r, double p) {
+long double ExactMonths(double a, double r, double p) {
     // At -100 % a month the payment is 0 whatever the count, so no count
     // repays the loan.  ln(1 + r) would be minus infinity here and the
     // count a plausible but wrong 0.
     if (r == -1.0)
-        return std::numeric_limits<double>::quiet_NaN();
+        return std::numeric_limits<Wide>::quiet_NaN();
     if (r == 0.0)
-        return Count(static_cast<Wide>(a) / p);
+        return static_cast<Wide>(a) / p;
     // ln(P / (P - A r)) / ln(1 + r), without forming the quotient.
     const Wide wa = a;
     const Wide wr = r;
@@ -161,7 +168,73 @@ double MonthsFor(double a, double r, double p) {
     // before its one rounding, so it keeps those digits.
     const Wide log_left =
         std::fabs(share) < 0.5L ? std::log1p(-share) : std::log(std::fma(-wa, wr, wp) / wp);
-    return Count(-log_left / std::log1p(wr));
+    return -log_left / std::log1p(wr);
+}
+
+double MonthsFor(double a, double r, double p) { return Count(ExactMonths(a, r, p)); }
+
+ExactLoan LoanOf(const ParamSet& params, const RunState& run) {
+    ExactLoan loan;
+    loan.amount = params.Value[kAmount];
+    loan.rate = run.MonthYield;
+    loan.months = params.Value[kMonths];
+    loan.payment = params.Value[kPayment];
+    switch (run.Computed) {
+    case kAmount:
+        loan.amount = run.Exact;
+        break;
+    case kInterest:
+        loan.rate = run.Exact;
+        break;
+    case kMonths:
+        loan.months = run.Exact;
+        loan.by_payment = true;
+        break;
+    case kPayment:
+        loan.payment = run.Exact;
+        break;
+    default:
+        break;
+    }
+    return loan;
+}
+
+long double DebtLeft(const ExactLoan& loan, long double paid) {
+    const Wide m = loan.months - paid;  // months still to pay
+    const Wide r = loan.rate;
+    if (!(m > 0) || loan.amount == 0)
+        return 0.0L;
+    if (r == 0) {
+        // The one rounding of the fused form keeps a small remainder exact.
+        if (loan.by_payment)
+            return std::fma(-paid, loan.payment, loan.amount);
+        return loan.amount * m / loan.months;
+    }
+    if (r == -1)
+        return paid == 0 ? loan.amount : 0.0L;  // the first month takes it all
+    const Wide u = std::log1p(r);
+    if (loan.by_payment)
+        return loan.payment * -std::expm1(-m * u) / r;
+    if (r > 0)
+        return loan.amount * (std::expm1(-m * u) / std::expm1(-loan.months * u));
+    return loan.amount * std::exp(paid * u) * (std::expm1(m * u) / std::expm1(loan.months * u));
+}
+
+long double PrincipalOf(const ExactLoan& loan, long double number) {
+    const Wide m = loan.months - (number - 1);  // months to pay before it
+    const Wide r = loan.rate;
+    if (loan.amount == 0)
+        return 0.0L;
+    if (r == 0)
+        return loan.by_payment ? static_cast<Wide>(loan.payment) : loan.amount / loan.months;
+    if (r == -1)
+        return number == 1 ? loan.amount : 0.0L;
+    const Wide u = std::log1p(r);
+    if (loan.by_payment)
+        return loan.payment * std::exp(-m * u);
+    if (r > 0)
+        return loan.amount * r * std::exp(-m * u) / -std::expm1(-loan.months * u);
+    return loan.amount * r * std::exp((number - 1) * u) / std::expm1(loan.months * u);
 }
 
 double RoundUpMonths(double n) {
@@ -171,6 +244,21 @@ double RoundUpMonths(double n) {
     // Up means towards plus infinity for a negative count too; adding zero
     // turns the -0 of a count just below zero into the plain 0 it is.
     return std::ceil(n) + 0.0;
+}
+
+double WholeMonths(long double n, double a, double r, double p) {
+    const double count = Count(n);
+    const double whole = RoundUpMonths(count);
+    // The count as a double may have lost the excess over a whole number
+    // that is a real debt once the payments are large.
+    if (!(count > 0.0) || whole >= n)
+        return whole;
+    // Rounding down drops the last fraction of a payment, which is fine
+    // only while what it would have paid is less than half a cent.
+    const long double left = DebtLeft(ExactLoan{a, r, n, p, true}, whole);
+    if (DecimalText(static_cast<double>(std::fabs(left)), 2) == "0.00")
+        return whole;
+    return static_cast<double>(std::ceil(n));
 }
 
 RateSolution SolveMonthlyRate(double a, double n, double p) {
@@ -276,7 +364,8 @@ RateSolution SolveMonthlyRate(double a, double n, double p) {
         if (hi - lo <= std::fabs(x) * kNarrowest)
             break;
     }
-    out.rate = static_cast<double>(std::expm1(x));
+    out.exact_rate = std::expm1(x);
+    out.rate = static_cast<double>(out.exact_rate);
     out.ok = Finite(out.rate) && out.rate > -1.0;
     return out;
 }
@@ -292,6 +381,7 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
 
     double r = k == kInterest ? 0.0 : interest / 100.0 / 12.0;
     double result = 0.0;
+    Wide exact = 0.0L;
     bool inputs_finite = Finite(r);
     for (int s = 0; s < kAmountSlots; ++s)
         if (s != k && !Finite(params.Value[s]))
@@ -300,7 +390,8 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
     if (inputs_finite) {
         switch (k) {
         case kAmount:
-            result = AmountFor(p, r, n);
+            exact = ExactAmount(p, r, n);
+            result = static_cast<double>(exact);
             break;
         case kInterest: {
             RateSolution sol = SolveMonthlyRate(a, n, p);
@@ -309,6 +400,7 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
                 break;
             }
             r = sol.rate;
+            exact = sol.exact_rate;
             result = r * 1200.0;
             break;
         }
@@ -328,11 +420,13 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
                 run.MonthYieldP1 = r + 1.0;
                 return SolveOutcome::kNeverPaidOff;
             }
-            result = RoundUpMonths(MonthsFor(a, r, p));
+            exact = ExactMonths(a, r, p);
+            result = WholeMonths(exact, a, r, p);
             break;
         }
         default:
-            result = PaymentFor(a, r, n);
+            exact = ExactPayment(a, r, n);
+            result = static_cast<double>(exact);
             break;
         }
     }
@@ -343,6 +437,8 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
         return SolveOutcome::kNoSolution;
     }
     params.Value[k] = result;
+    run.Computed = k;
+    run.Exact = exact;
     run.MonthYield = r;
     run.MonthYieldP1 = r + 1.0;
     return SolveOutcome::kSolved;

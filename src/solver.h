@@ -14,6 +14,12 @@
 
 namespace homeloan {
 
+// The same three closed forms in long double, before the one rounding to
+// a double: the schedule works with the exact figure, not its double.
+long double ExactPayment(double a, double r, double n);
+long double ExactAmount(double p, double r, double n);
+long double ExactMonths(double a, double r, double p);
+
 // Payment for amount a over n months at monthly rate r.  Exactly 0 at
 // r = -1 for any term above 0.  Not finite for a term of 0.
 double PaymentFor(double a, double r, double n);
@@ -35,12 +41,47 @@ double MonthsFor(double a, double r, double p);
 //   -9.58 -> -9 (a negative amount repaid by positive payments)
 double RoundUpMonths(double n);
 
+// A loan of the figures as held, but for the computed one, which has all
+// the digits a long double gives.  When the term was solved from the
+// payment, the debt is worked out from the payment; otherwise from the
+// amount, which keeps every power of 1 + r at or below 1.
+struct ExactLoan {
+    long double amount = 0;
+    long double rate = 0;  // a month, above -1
+    long double months = 0;
+    long double payment = 0;
+    bool by_payment = false;
+};
+
+// The exact loan behind a solved parameter set.
+ExactLoan LoanOf(const ParamSet& params, const RunState& run);
+
+// Debt left after `paid` whole payments, paid < months, from the closed
+// form: its error does not grow with the number of payments, as that of a
+// debt run forward month by month does.  0 once nothing is left to pay.
+long double DebtLeft(const ExactLoan& loan, long double paid);
+
+// Principal repaid by payment `number` (from 1), for a payment that is
+// not the last of a fractional term: the payment less the interest on the
+// debt before it.
+long double PrincipalOf(const ExactLoan& loan, long double number);
+
+// The whole number of payments for an exact count n of amount a, monthly
+// rate r and payment p.  RoundUpMonths, except that a count above 0 is
+// rounded down only when the debt left after that many payments prints as
+// 0.00: a count that exceeds 360 by a relative 1e-10 is 361 months once the
+// payments are large enough for the excess to be a cent.
+//   1000 at 1 % a month by 100       -> 11 (10.58)
+//   36000000001 at 0 % by 100000000  -> 361 (1.00 left after 360)
+double WholeMonths(long double n, double a, double r, double p);
+
 // The rate solve never evaluates the payment equation more often than this.
 inline constexpr int kMaxRateEvaluations = 50;
 
 struct RateSolution {
     bool ok = false;     // false: no rate r > -1 solves the equation
     double rate = 0.0;   // monthly rate
+    long double exact_rate = 0.0L;  // the same before rounding to a double
     int iterations = 0;  // evaluations of the payment equation
 };
 

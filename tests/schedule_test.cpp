@@ -16,6 +16,7 @@
 
 #include "case_names.h"
 #include "expected_schedules.h"
+#include "solver.h"
 
 namespace {
 
@@ -150,12 +151,11 @@ class Schedule : public testing::Test {
 // and the debt, which the schedule runs on in place, end up.
 struct ScheduleCase {
     const char* name;
-    double amount, rate, months, payment, month, year;  // rate a month
+    double amount, interest, months, payment;  // interest: annual percent
+    int computed;                              // the slot the solver fills in
+    double month, year;
     std::string rows;
     double month_after, year_after, debt_after;
-    // The last payment of a loan at a rate may leave a rounding's worth;
-    // elsewhere the debt must end exactly where the rows say.
-    double debt_tolerance = 0.0;
 };
 
 void PrintTo(const ScheduleCase& c, std::ostream* os) { *os << c.name; }
@@ -166,72 +166,92 @@ TEST_P(ScheduleRows, FollowTheDebtMonthByMonth) {
     const ScheduleCase& c = GetParam();
     ParamSet params;
     RunState run;
-    params.Value[homeloan::kAmount] = c.amount;
-    params.Value[homeloan::kMonths] = c.months;
-    params.Value[homeloan::kPayment] = c.payment;
-    params.Value[homeloan::kStartMonth] = c.month;
-    params.Value[homeloan::kStartYear] = c.year;
+    const double given[] = {c.amount, c.interest, c.months, c.payment, c.month, c.year};
+    for (int slot = 0; slot < homeloan::kSlots; ++slot) {
+        params.Value[slot] = given[slot];
+        params.Spec[slot] = slot != c.computed;
+    }
     run.Schedule = homeloan::kScheduleWanted;
-    run.MonthYield = c.rate;
+    std::ostringstream messages;
+    ASSERT_EQ(homeloan::Solve(params, run, messages), homeloan::SolveOutcome::kSolved);
+    const double payment = params.Value[homeloan::kPayment];
     std::ostringstream out;
     PrintSchedule(params, run, out);
     EXPECT_EQ(out.str(), kHeader + c.rows);
     EXPECT_EQ(params.Value[homeloan::kStartMonth], c.month_after);
     EXPECT_EQ(params.Value[homeloan::kStartYear], c.year_after);
-    EXPECT_NEAR(params.Value[homeloan::kAmount], c.debt_after, c.debt_tolerance);
-    EXPECT_EQ(params.Value[homeloan::kPayment], c.payment);
+    EXPECT_EQ(params.Value[homeloan::kAmount], c.debt_after);
+    EXPECT_FALSE(std::signbit(params.Value[homeloan::kAmount]) && c.debt_after == 0);
+    EXPECT_EQ(params.Value[homeloan::kPayment], payment);
 }
+
+constexpr int kAmountSlot = homeloan::kAmount;
+constexpr int kMonthsSlot = homeloan::kMonths;
+constexpr int kPaymentSlot = homeloan::kPayment;
 
 INSTANTIATE_TEST_SUITE_P(
     Schedule, ScheduleRows,
     testing::Values(
-        ScheduleCase{"ZeroRowsGiveTheHeaderAlone", 1000.0, 0.01, 0.0, 100.0, 10.0, 1997.0, "", 10.0,
-                     1997.0, 1000.0},
+        // 1000 at 12 % a year repaid by -100 a month takes ln(100 / 110) /
+        // ln(1.01) = -9.58 months, so no month at all, and the debt is left
+        // as it was.
+        ScheduleCase{"ZeroRowsGiveTheHeaderAlone", -1000.0, 12.0, 0.0, 100.0, kMonthsSlot, 10.0,
+                     1997.0, "", 10.0, 1997.0, -1000.0},
         // Without interest every figure is plain to check by hand.  The
         // date moves before the first row, and December rolls over into
         // January.
-        ScheduleCase{"DateAdvancesFirstAndWrapsAfterDecember", 300.0, 0.0, 3.0, 100.0, 10.0, 1997.0,
+        ScheduleCase{"DateAdvancesFirstAndWrapsAfterDecember", 300.0, 0.0, 3.0, 0.0, kPaymentSlot,
+                     10.0, 1997.0,
                      "December   1997         0.00       100.00        200.00            0.00\n"
                      "January    1998         0.00       100.00        100.00            0.00\n"
                      "February   1998         0.00       100.00          0.00            0.00\n",
                      1.0, 1998.0, 0.0},
         // 340.0221... is the payment that repays 1000 at 1 % a month in
         // three months.
-        ScheduleCase{"StartInDecemberBeginsWithJanuaryOfTheNextYear", 1000.0, 0.01, 3.0,
-                     340.02211148146927, 11.0, 1997.0,
+        ScheduleCase{"StartInDecemberBeginsWithJanuaryOfTheNextYear", 1000.0, 12.0, 3.0, 0.0,
+                     kPaymentSlot, 11.0, 1997.0,
                      "January    1998        10.00       330.02        669.98           10.00\n"
                      "February   1998         6.70       333.32        336.66           16.70\n"
                      "March      1998         3.37       336.66          0.00           20.07\n",
-                     2.0, 1998.0, 0.0, 1e-9},
-        // 150 at 10 % a month, paying 100: 15 interest, 85 principal, 65
-        // left; then 6.50 interest on 65 makes 71.50 owed, which is less
-        // than the payment.  The last principal is the 65 owed before the
-        // interest, the debt stops at 0 instead of -28.50, and the rows
-        // that follow show nothing but the unchanged total.
-        ScheduleCase{"FinalPaymentClampAndTrailingRows", 150.0, 0.1, 4.0, 100.0, 0.0, 2000.0,
+                     2.0, 1998.0, 0.0},
+        // 150 at 10 % a month, paying 100, takes ln(100 / 85) / ln(1.1) =
+        // 1.71 months: 15 interest, 85 principal, 65 left; then 6.50
+        // interest on 65 makes 71.50 owed, which is less than the payment.
+        // The last principal is the 65 owed before the interest, and the
+        // debt stops at 0 instead of -28.50.
+        ScheduleCase{"FinalPaymentClamp", 150.0, 120.0, 0.0, 100.0, kMonthsSlot, 0.0, 2000.0,
                      "February   2000        15.00        85.00         65.00           15.00\n"
-                     "March      2000         6.50        65.00          0.00           21.50\n"
-                     "April      2000         0.00         0.00          0.00           21.50\n"
-                     "May        2000         0.00         0.00          0.00           21.50\n",
+                     "March      2000         6.50        65.00          0.00           21.50\n",
+                     2.0, 2000.0, 0.0},
+        // At -100 % a month the payment is 0 and the first month's interest
+        // of -150 takes the whole debt.  The rows after it show nothing but
+        // the unchanged total, and no -0.00 for the interest on nothing.
+        ScheduleCase{"TrailingRowsAfterTheDebtIsPaid", 150.0, -1200.0, 4.0, 0.0, kPaymentSlot, 0.0,
+                     2000.0,
+                     "February   2000      -150.00       150.00          0.00         -150.00\n"
+                     "March      2000         0.00         0.00          0.00         -150.00\n"
+                     "April      2000         0.00         0.00          0.00         -150.00\n"
+                     "May        2000         0.00         0.00          0.00         -150.00\n",
                      4.0, 2000.0, 0.0},
         // A payment that exactly matches the debt is no final payment: the
         // principal is the payment less the interest, which here is the
         // same.
-        ScheduleCase{"PaymentEqualToTheDebtIsAnOrdinaryRow", 200.0, 0.0, 2.0, 100.0, 5.0, 2010.0,
+        ScheduleCase{"PaymentEqualToTheDebtIsAnOrdinaryRow", 200.0, 0.0, 0.0, 100.0, kMonthsSlot,
+                     5.0, 2010.0,
                      "July       2010         0.00       100.00        100.00            0.00\n"
                      "August     2010         0.00       100.00          0.00            0.00\n",
                      7.0, 2010.0, 0.0},
         // Amount 1000 at 12 % a year, payment 100, 11 months from November
         // 1997.  The last principal, 58.40, is the debt before interest,
         // not 100 - 0.58.
-        ScheduleCase{"FinalPaymentExample", 1000.0, 12.0 / 100.0 / 12.0, 11.0, 100.0, 10.0, 1997.0,
+        ScheduleCase{"FinalPaymentExample", 1000.0, 12.0, 0.0, 100.0, kMonthsSlot, 10.0, 1997.0,
                      e2e::kFinalPaymentRows, 9.0, 1998.0, 0.0},
-        ScheduleCase{"FractionalCountAddsOneRow", 300.0, 0.0, 2.5, 120.0, 0.0, 2000.0,
+        ScheduleCase{"FractionalCountAddsOneRow", 0.0, 0.0, 2.5, 120.0, kAmountSlot, 0.0, 2000.0,
                      "February   2000         0.00       120.00        180.00            0.00\n"
                      "March      2000         0.00       120.00         60.00            0.00\n"
                      "April      2000         0.00        60.00          0.00            0.00\n",
                      3.0, 2000.0, 0.0},
-        ScheduleCase{"TwoDigitYearKeepsItsWidth", 100.0, 0.0, 1.0, 100.0, 5.0, 98.0,
+        ScheduleCase{"TwoDigitYearKeepsItsWidth", 100.0, 0.0, 1.0, 0.0, kPaymentSlot, 5.0, 98.0,
                      "July         98         0.00       100.00          0.00            0.00\n",
                      6.0, 98.0, 0.0}),
     [](const testing::TestParamInfo<ScheduleCase>& info) { return info.param.name; });

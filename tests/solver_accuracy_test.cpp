@@ -391,7 +391,18 @@ TEST(SolverAccuracy, Months) {
                 }
                 ASSERT_EQ(run.outcome, homeloan::SolveOutcome::kSolved) << at;
                 if (Abs(exact - n) <= Quad(1e-10) * n) {
-                    EXPECT_EQ(run.params.Value[homeloan::kMonths], std::ceil(n)) << at;
+                    // A count a hair above a whole n is n only while the n
+                    // payments leave less than half a cent, which prints
+                    // 0.00: the payment as a double may fall short by more
+                    // once it is large.
+                    double expected = std::ceil(n);
+                    if (exact > n && n == std::floor(n)) {
+                        Quad left = r == 0 ? Quad(a) - Quad(p) * n
+                                           : -Quad(p) * Expm1(-(exact - n) * Log1p(r)) / r;
+                        if (!(Abs(left) < Quad(0.004999999999999995)))
+                            expected = n + 1;
+                    }
+                    EXPECT_EQ(run.params.Value[homeloan::kMonths], expected) << at;
                     ++round_trips;
                 }
                 // Relative change of the count per relative change of a
