@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "number_text.h"
@@ -173,6 +174,66 @@ long double ExactMonths(double a, double r, double p) {
 
 double MonthsFor(double a, double r, double p) { return Count(ExactMonths(a, r, p)); }
 
+namespace {
+
+// A long double and the rounding error it leaves: about 128 bits, enough
+// to run a debt forward over a term without its small remainder drowning
+// in the roundings of figures a hundred million times larger.
+struct Pair {
+    Wide hi;
+    Wide lo;
+};
+
+Pair TwoSum(Wide a, Wide b) {
+    const Wide s = a + b;
+    const Wide v = s - a;
+    return {s, (a - (s - v)) + (b - v)};
+}
+
+// Dekker's exact product, splitting each factor into halves of 32 bits.
+Pair TwoProduct(Wide a, Wide b) {
+    constexpr Wide kSplit = 4294967297.0L;  // 2^32 + 1
+    const Wide p = a * b;
+    const Wide ta = kSplit * a;
+    const Wide a_hi = ta - (ta - a);
+    const Wide a_lo = a - a_hi;
+    const Wide tb = kSplit * b;
+    const Wide b_hi = tb - (tb - b);
+    const Wide b_lo = b - b_hi;
+    return {p, ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo};
+}
+
+Pair Times(Pair x, Pair y) {
+    const Pair p = TwoProduct(x.hi, y.hi);
+    return TwoSum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
+}
+
+Pair Minus(Pair x, Pair y) {
+    const Pair s = TwoSum(x.hi, -y.hi);
+    return TwoSum(s.hi, s.lo + (x.lo - y.lo));
+}
+
+// Debt left after `paid` whole payments p of amount a at rate r, from
+// a (1 + r)^k - p ((1 + r)^k - 1) / r = (p - (1 + r)^k (p - a r)) / r.
+// The difference cancels near the end of the term, and the pairs keep
+// the digits that a long double would lose there.  Not finite where
+// (1 + r)^k is past the range of a long double.
+Wide DebtByPayments(double a, double r, double p, Wide paid) {
+    const Pair owed = Minus({p, 0}, TwoProduct(a, r));
+    Pair power{1, 0};
+    Pair base = TwoSum(1, r);
+    for (auto k = static_cast<std::uint64_t>(paid); k != 0; k >>= 1) {
+        if ((k & 1) != 0)
+            power = Times(power, base);
+        if (k > 1)
+            base = Times(base, base);
+    }
+    const Pair left = Minus({p, 0}, Times(power, owed));
+    return (left.hi + left.lo) / r;
+}
+
+}  // namespace
+
 ExactLoan LoanOf(const ParamSet& params, const RunState& run) {
     ExactLoan loan;
     loan.amount = params.Value[kAmount];
@@ -212,6 +273,15 @@ long double DebtLeft(const ExactLoan& loan, long double paid) {
     }
     if (r == -1)
         return paid == 0 ? loan.amount : 0.0L;  // the first month takes it all
+    if (loan.by_payment && std::fabs(r) > 0x1p-50L && paid == std::floor(paid)) {
+        // Run forward from the figures as given, as long as the pairs'
+        // precision, divided by r, still beats that of the count.
+        const Wide debt = DebtByPayments(static_cast<double>(loan.amount),
+                                         static_cast<double>(r),
+                                         static_cast<double>(loan.payment), paid);
+        if (std::isfinite(debt))
+            return debt;
+    }
     const Wide u = std::log1p(r);
     if (loan.by_payment)
         return loan.payment * -std::expm1(-m * u) / r;
