@@ -4,9 +4,12 @@
 // to find the least address space that run needs, and then with a line of
 // hundreds of megabytes under a cap only a little above that.  A reader
 // that kept even a few megabytes of the long line would run out of memory.
+// Under AddressSanitizer, which allows no cap, each case runs once,
+// uncapped, with a line of 10 MiB.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -45,6 +48,7 @@ struct LongCase {
 
 void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
 
+// A cap of 0 maps without limit.
 e2e::Result RunCapped(const LongCase& c, std::size_t n, rlim_t cap) {
     e2e::Options options;
     options.in = e2e::Stdin::kPipe;
@@ -62,11 +66,16 @@ bool Passes(const LongCase& c, const e2e::Result& r) {
 class LongLine : public testing::TestWithParam<LongCase> {};
 
 TEST_P(LongLine, NeedsNoMoreMemoryThanAShortOne) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer maps terabytes for its shadow, so no address-space cap "
-                    "can be set: bounded memory is not checked in this build";
-#endif
     const LongCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer maps terabytes for its shadow, so no address-space
+    // cap can be set and bounded memory is not checked in this build.  The
+    // sanitizers still watch a long line read whole, uncapped, at a length
+    // the instrumented program gets through in a few seconds.
+    constexpr std::size_t kSanitizedLength = 10 * kMiB;
+    e2e::Result r = RunCapped(c, std::min(c.n, kSanitizedLength), 0);
+    EXPECT_TRUE(Passes(c, r)) << "status " << r.status << "\n" << r.out << r.err;
+#else
     constexpr std::size_t kShort = 1000;
     e2e::Result plenty = RunCapped(c, kShort, kPlenty);
     ASSERT_TRUE(Passes(c, plenty)) << "status " << plenty.status << "\n"
@@ -90,6 +99,7 @@ TEST_P(LongLine, NeedsNoMoreMemoryThanAShortOne) {
         c.name.c_str(), static_cast<unsigned long long>(passes / 1024),
         static_cast<unsigned long long>(cap / 1024), RunCapped(c, kShort, cap).peak_kib, kShort,
         big.peak_kib, c.n);
+#endif
 }
 
 // The loan after the long part.

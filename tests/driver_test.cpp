@@ -1,5 +1,6 @@
 // The driver over string streams: what becomes of a run that an exception
-// cuts short, and the start date the clock gives.
+// cuts short, and the start date the clock gives; one run of the built
+// program checks that date against the real clock.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -175,5 +176,37 @@ INSTANTIATE_TEST_SUITE_P(Driver, StartDateFromTheClock, testing::ValuesIn(kClock
                          [](const testing::TestParamInfo<ClockCase>& info) {
                              return info.param.name;
                          });
+
+// The date of the first row when the local clock, in the test's own time
+// zone, reads `when`: the month after it, December followed by January.
+std::string MonthAfter(std::time_t when) {
+    static const char* const kNames[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    std::tm local{};
+    if (localtime_r(&when, &local) == nullptr)
+        return "<no local time>";
+    std::string name = kNames[(local.tm_mon + 1) % 12];
+    name.resize(11, ' ');
+    return name + std::to_string(local.tm_year + 1900 + (local.tm_mon == 11 ? 1 : 0));
+}
+
+// The table above hands the driver its clock; here the built program reads
+// the real one.  The clock is read just before and just after the run, so
+// a run that straddles the end of a month may give either month.
+TEST(StartDateFromTheLocalClock, DatesTheScheduleEndToEnd) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", "MORTGAGE=1000\nINTEREST=12\nMONTHS=1\n");
+    const std::time_t before = std::time(nullptr);
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "\n", dir.path().string());
+    const std::time_t after = std::time(nullptr);
+    const std::string early = e2e::kBanner + "Start Month : " + OneMonth(MonthAfter(before));
+    const std::string late = e2e::kBanner + "Start Month : " + OneMonth(MonthAfter(after));
+    if (r.out != late) {
+        EXPECT_EQ(r.out, early);
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
 
 }  // namespace

@@ -76,8 +76,13 @@ class ScratchDir {
     std::filesystem::path path_;
 };
 
-// Where standard output of the program goes.
-enum class Stdout { kCapture, kDevFull, kDevNull };
+// Where standard output of the program goes.  kClosedPipe is a pipe whose
+// read end no process holds, so that every write to it fails.
+enum class Stdout { kCapture, kDevFull, kDevNull, kClosedPipe };
+
+// What the program does on SIGPIPE: what it inherits from the test, which
+// may have ignored it (see Run), or the default, or ignore it.
+enum class Sigpipe { kInherited, kDefault, kIgnored };
 
 // What standard input of the program is: the given bytes as a file, a pipe
 // the test writes while the program runs, or something every read of which
@@ -122,6 +127,7 @@ struct Options {
     std::function<void(Pipe&)> feed;
     rlim_t address_space = 0;  // bytes the program may map; 0 for no limit
     rlim_t cpu_seconds = 0;    // processor time before it is killed; 0 for no limit
+    Sigpipe sigpipe = Sigpipe::kInherited;
 };
 
 // In a forked child: replaces it with the built program, given args (not
@@ -170,6 +176,16 @@ inline Result Run(const std::vector<std::string>& args, const std::string& input
         if (pipe(fds) != 0)
             std::abort();
     }
+    // The read end is closed before the fork, so that the program never
+    // holds it: a write would otherwise wait for a reader for ever.
+    int closed_pipe = -1;
+    if (options.out == Stdout::kClosedPipe) {
+        int ends[2];
+        if (pipe(ends) != 0)
+            std::abort();
+        close(ends[0]);
+        closed_pipe = ends[1];
+    }
 
     pid_t pid = fork();
     if (pid < 0)
@@ -178,7 +194,10 @@ inline Result Run(const std::vector<std::string>& args, const std::string& input
         const char* out_name = options.out == Stdout::kDevFull   ? "/dev/full"
                                : options.out == Stdout::kDevNull ? "/dev/null"
                                                                  : out_path.c_str();
-        bool ok = MoveTo(open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0600), 1) &&
+        bool ok = MoveTo(options.out == Stdout::kClosedPipe
+                             ? closed_pipe
+                             : open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                         1) &&
                   MoveTo(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         switch (options.in) {
         case Stdin::kFile:
@@ -198,12 +217,18 @@ inline Result Run(const std::vector<std::string>& args, const std::string& input
             ok = ok && MoveTo(open(in_path.c_str(), O_WRONLY), 0);
             break;
         }
+        if (options.sigpipe != Sigpipe::kInherited)
+            ok = ok &&
+                 std::signal(SIGPIPE, options.sigpipe == Sigpipe::kDefault ? SIG_DFL : SIG_IGN) !=
+                     SIG_ERR;
         if (!ok || chdir(cwd.c_str()) != 0)
             _exit(127);
         if (!Limit(RLIMIT_AS, options.address_space) || !Limit(RLIMIT_CPU, options.cpu_seconds))
             _exit(126);
         ExecProgram(args);
     }
+    if (closed_pipe >= 0)
+        close(closed_pipe);
     if (options.in == Stdin::kPipe) {
         close(fds[0]);
         {

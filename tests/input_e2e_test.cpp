@@ -624,7 +624,10 @@ TEST_P(BadFile, EndsTheRunWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadFile,
     testing::Values(BadFileCase{"BlankBeforeKeyword", " MORTGAGE=5\n"},
-                    BadFileCase{"BadLastLineWithoutLineFeed", kTypicalNoDate + "PAYMNET=5"}),
+                    BadFileCase{"BadLastLineWithoutLineFeed", kTypicalNoDate + "PAYMNET=5"},
+                    // Bad only once the file ends: the month name is cut short.
+                    BadFileCase{"MonthCutShortByTheEndOfTheFile",
+                                kTypicalNoDate + "STARTMONTH=Ju"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 TEST(InputEndToEnd, BadLineNamesTheFileAsGiven) {

@@ -206,6 +206,7 @@ const FileCase kFileCases[] = {
     {"MisspeltLastLineWithoutLineFeed", "MORTGAGE=1\nPAYMNET=5", false, Given({{kAmount, 1}})},
     {"CommentWithoutLineFeed", "MORTGAGE=1\n;", true, Given({{kAmount, 1}})},
     {"LastLineLoneCr", "MONTHS=360\r", true, Given({{kMonths, 360}})},
+    {"MonthCutShortByTheEnd", "MONTHS=360\nSTARTMONTH=Ju", false, Given({{kMonths, 360}})},
 
     // Lines are judged whole, whatever their length.
     {"Comment127", ";" + std::string(126, 'c') + "\n", true, Given({})},
@@ -251,6 +252,17 @@ TEST_P(FileTable, FedOneByteAtATime) {
         FeedBytes(reader, std::string_view(&ch, 1), p);
     FinishBytes(reader, p);
     EXPECT_EQ(!reader.bad, c.ok);
+    ExpectSame(p, c.want);
+}
+
+// The same image as a real file, read by the reader the program uses,
+// which ends the last line at the end of the file in a step of its own.
+TEST_P(FileTable, ReadParamFile) {
+    const FileCase& c = GetParam();
+    e2e::ScratchDir dir;
+    const std::string path = dir.Write("loan.txt", c.bytes);
+    ParamSet p;
+    EXPECT_EQ(ReadParamFile(path, p), c.ok ? FileStatus::kOk : FileStatus::kBadLine);
     ExpectSame(p, c.want);
 }
 

@@ -2,6 +2,7 @@
 // file and the exit status, including every way the output can fail.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -276,6 +277,42 @@ INSTANTIATE_TEST_SUITE_P(
                     ScreenFullCase{"NeverPaidOff", {}, "1000\n12\n\n10\n", 4},
                     ScreenFullCase{"NoSolution", {}, "0\n\n12\n100\n", 4}),
     [](const testing::TestParamInfo<ScreenFullCase>& info) {
+        return std::string(info.param.name);
+    });
+
+struct ClosedPipeCase {
+    const char* name;
+    e2e::Sigpipe sigpipe;
+    int status;
+    std::string err;
+};
+
+void PrintTo(const ClosedPipeCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedPipe : public testing::TestWithParam<ClosedPipeCase> {};
+
+// Standard output a pipe that nobody reads any more, as after "| head"
+// has quit.  Like any Unix filter the program is then ended by SIGPIPE,
+// and says nothing; only a program that was started with SIGPIPE ignored
+// sees its writes fail, and then says so and ends with status 2.
+TEST_P(ClosedPipe, EndsAsSigpipeDecides) {
+    const ClosedPipeCase& c = GetParam();
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kTwelveFile);
+    e2e::Options options;
+    options.out = e2e::Stdout::kClosedPipe;
+    options.sigpipe = c.sigpipe;
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "", dir.path().string(), options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClosedPipe,
+    testing::Values(ClosedPipeCase{"DefaultSigpipe", e2e::Sigpipe::kDefault, 128 + SIGPIPE, ""},
+                    ClosedPipeCase{"IgnoredSigpipe", e2e::Sigpipe::kIgnored, 2,
+                                   "homeloan: cannot write standard output\n"}),
+    [](const testing::TestParamInfo<ClosedPipeCase>& info) {
         return std::string(info.param.name);
     });
 
