@@ -138,9 +138,7 @@ long double ExactAmount(double p, double r, double n) {
     return static_cast<Wide>(p) * PaidFraction(r, n) / r;
 }
 
-double AmountFor(double p, double r, double n) {
-    return static_cast<double>(ExactAmount(p, r, n));
-}
+double AmountFor(double p, double r, double n) { return static_cast<double>(ExactAmount(p, r, n)); }
 
 // A count too small for a double must not pass for no months at all: a
 // loan of 1e-200 repaid at 1e200 a month still takes one payment.
@@ -276,8 +274,7 @@ long double DebtLeft(const ExactLoan& loan, long double paid) {
     if (loan.by_payment && std::fabs(r) > 0x1p-50L && paid == std::floor(paid)) {
         // Run forward from the figures as given, as long as the pairs'
         // precision, divided by r, still beats that of the count.
-        const Wide debt = DebtByPayments(static_cast<double>(loan.amount),
-                                         static_cast<double>(r),
+        const Wide debt = DebtByPayments(static_cast<double>(loan.amount), static_cast<double>(r),
                                          static_cast<double>(loan.payment), paid);
         if (std::isfinite(debt))
             return debt;

@@ -79,10 +79,10 @@ double WholeMonths(long double n, double a, double r, double p);
 inline constexpr int kMaxRateEvaluations = 50;
 
 struct RateSolution {
-    bool ok = false;     // false: no rate r > -1 solves the equation
-    double rate = 0.0;   // monthly rate
+    bool ok = false;                // false: no rate r > -1 solves the equation
+    double rate = 0.0;              // monthly rate
     long double exact_rate = 0.0L;  // the same before rounding to a double
-    int iterations = 0;  // evaluations of the payment equation
+    int iterations = 0;             // evaluations of the payment equation
 };
 
 // Monthly rate r > -1 at which n payments of p repay amount a, for any
