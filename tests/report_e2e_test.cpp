@@ -269,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{2, "January    1998       625.00         0.00     100000.00         1250.00"},
              {3000, "November   2247       625.00         0.00     100000.00      1875000.00"},
              {5900, "July       2489       291.89       333.11      46369.65      3633869.65"}}},
-        // (1 + r)^115 is 1e29, almost a month's interest in a double's
-        // rounding of the debt.
+        // (1 + r)^115 is 1e29: run forward, the first month's rounding
+        // alone outgrows the whole debt, which never fell.
         LongCase{
             "NineHundredPercentOver115Months",
             "MORTGAGE=283611.5\nINTEREST=951.9\nMONTHS=115\nSTARTMONTH=Nov\nSTARTYEAR=1997\n",
