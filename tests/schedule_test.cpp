@@ -186,6 +186,7 @@ TEST_P(ScheduleRows, FollowTheDebtMonthByMonth) {
 }
 
 constexpr int kAmountSlot = homeloan::kAmount;
+constexpr int kInterestSlot = homeloan::kInterest;
 constexpr int kMonthsSlot = homeloan::kMonths;
 constexpr int kPaymentSlot = homeloan::kPayment;
 
@@ -246,6 +247,40 @@ INSTANTIATE_TEST_SUITE_P(
         // not 100 - 0.58.
         ScheduleCase{"FinalPaymentExample", 1000.0, 12.0, 0.0, 100.0, kMonthsSlot, 10.0, 1997.0,
                      e2e::kFinalPaymentRows, 9.0, 1998.0, 0.0},
+        // A negative loan is the positive one with every sign flipped: the
+        // debt runs up from -1000 to 0.00.  Rows worked out from closed forms
+        // of the exact loan in 110-digit decimal arithmetic; the rate,
+        // 35.07 %, is the exact root of the payment equation.
+        ScheduleCase{"NegativeLoanWithTheRateComputed", -1000.0, 0.0, 12.0, -100.0, kInterestSlot,
+                     10.0, 1997.0,
+                     "December   1997       -29.23       -70.77       -929.23          -29.23\n"
+                     "January    1998       -27.16       -72.84       -856.39          -56.39\n"
+                     "February   1998       -25.03       -74.97       -781.42          -81.42\n"
+                     "March      1998       -22.84       -77.16       -704.26         -104.26\n"
+                     "April      1998       -20.58       -79.42       -624.84         -124.84\n"
+                     "May        1998       -18.26       -81.74       -543.11         -143.11\n"
+                     "June       1998       -15.87       -84.13       -458.98         -158.98\n"
+                     "July       1998       -13.42       -86.58       -372.40         -172.40\n"
+                     "August     1998       -10.88       -89.12       -283.28         -183.28\n"
+                     "September  1998        -8.28       -91.72       -191.56         -191.56\n"
+                     "October    1998        -5.60       -94.40        -97.16         -197.16\n"
+                     "November   1998        -2.84       -97.16          0.00         -200.00\n",
+                     10.0, 1998.0, 0.0},
+        ScheduleCase{"NegativeLoanWithThePaymentComputed", -1000.0, 12.0, 12.0, 0.0, kPaymentSlot,
+                     10.0, 1997.0,
+                     "December   1997       -10.00       -78.85       -921.15          -10.00\n"
+                     "January    1998        -9.21       -79.64       -841.51          -19.21\n"
+                     "February   1998        -8.42       -80.43       -761.08          -27.63\n"
+                     "March      1998        -7.61       -81.24       -679.84          -35.24\n"
+                     "April      1998        -6.80       -82.05       -597.79          -42.04\n"
+                     "May        1998        -5.98       -82.87       -514.92          -48.01\n"
+                     "June       1998        -5.15       -83.70       -431.22          -53.16\n"
+                     "July       1998        -4.31       -84.54       -346.68          -57.48\n"
+                     "August     1998        -3.47       -85.38       -261.30          -60.94\n"
+                     "September  1998        -2.61       -86.24       -175.07          -63.56\n"
+                     "October    1998        -1.75       -87.10        -87.97          -65.31\n"
+                     "November   1998        -0.88       -87.97          0.00          -66.19\n",
+                     10.0, 1998.0, 0.0},
         ScheduleCase{"FractionalCountAddsOneRow", 0.0, 0.0, 2.5, 120.0, kAmountSlot, 0.0, 2000.0,
                      "February   2000         0.00       120.00        180.00            0.00\n"
                      "March      2000         0.00       120.00         60.00            0.00\n"

@@ -107,11 +107,20 @@ TEST_P(WorkedExample, ComputesTheMissingSlot) {
 // The worked examples for the rate are rows of the MonthlyRate table below.
 INSTANTIATE_TEST_SUITE_P(
     Solver, WorkedExample,
-    testing::Values(Example{"Payment", 100000, 7.5, 360, 0, 3, 699.21450855277921300, 4},
-                    Example{"Amount", 0, 7.5, 360, 699.21, 0, 99999.355197478881218, 4},
-                    Example{"MonthsRoundedUpFrom360_0087", 100000, 7.5, 0, 699.21, 2, 361, 0},
-                    Example{"MonthsRoundedUpFrom10_58", 1000, 12, 0, 100, 2, 11, 0},
-                    Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4}),
+    testing::Values(
+        Example{"Payment", 100000, 7.5, 360, 0, 3, 699.21450855277921300, 4},
+        Example{"Amount", 0, 7.5, 360, 699.21, 0, 99999.355197478881218, 4},
+        Example{"MonthsRoundedUpFrom360_0087", 100000, 7.5, 0, 699.21, 2, 361, 0},
+        Example{"MonthsRoundedUpFrom10_58", 1000, 12, 0, 100, 2, 11, 0},
+        // 359.99999914 months: a count just below 360 is 360.
+        Example{"MonthsFrom359_99999914", 100000, 7.5, 0, 699.214509, 2, 360, 0},
+        // Counts within 1e-9 of 360 whose 360 payments leave
+        // 1.00 (360.00000001) and 0.07 (360.000000348) owing.
+        Example{"MonthsLeavingADollarRoundedUp", 36000000001, 0, 0, 100000000, 2, 361, 0},
+        Example{"MonthsLeavingSevenCentsRoundedUp", 33358322.89, 6, 0, 200000, 2, 361, 0},
+        // 1e-330 months, too few for a double, are still one.
+        Example{"MonthsBelowTheSmallestDouble", 1e-300, 7.5, 0, 1e30, 2, 1, 0},
+        Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4}),
     [](const testing::TestParamInfo<Example>& info) { return info.param.name; });
 
 // --- The rate solve ----------------------------------------------------
