@@ -478,7 +478,10 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
                 result = std::numeric_limits<double>::quiet_NaN();
                 break;
             }
-            if (interest_due >= p) {
+            // A loan whose amount and payment are both negative is the
+            // positive one with every sign turned, and so is its test.
+            const bool negative_loan = a < 0.0 && p < 0.0;
+            if (negative_loan ? interest_due <= p : interest_due >= p) {
                 out << "\nWARNING! - The $" << DecimalText(p, 2) << " payment is less than the $"
                     << DecimalText(interest_due, 2)
                     << " interest.\nThe mortgage will never be paid off.\n";

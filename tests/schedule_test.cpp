@@ -281,6 +281,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "October    1998        -1.75       -87.10        -87.97          -65.31\n"
                      "November   1998        -0.88       -87.97          0.00          -66.19\n",
                      10.0, 1998.0, 0.0},
+        // The months of a negative loan: those of 1000 at 12 % repaid by
+        // 100, 10.58 rounded up to 11, with the final payment's rows of
+        // FinalPaymentExample, every sign turned.
+        ScheduleCase{"NegativeLoanWithTheMonthsComputed", -1000.0, 12.0, 0.0, -100.0, kMonthsSlot,
+                     10.0, 1997.0,
+                     "December   1997       -10.00       -90.00       -910.00          -10.00\n"
+                     "January    1998        -9.10       -90.90       -819.10          -19.10\n"
+                     "February   1998        -8.19       -91.81       -727.29          -27.29\n"
+                     "March      1998        -7.27       -92.73       -634.56          -34.56\n"
+                     "April      1998        -6.35       -93.65       -540.91          -40.91\n"
+                     "May        1998        -5.41       -94.59       -446.32          -46.32\n"
+                     "June       1998        -4.46       -95.54       -350.78          -50.78\n"
+                     "July       1998        -3.51       -96.49       -254.29          -54.29\n"
+                     "August     1998        -2.54       -97.46       -156.83          -56.83\n"
+                     "September  1998        -1.57       -98.43        -58.40          -58.40\n"
+                     "October    1998        -0.58       -58.40          0.00          -58.98\n",
+                     9.0, 1998.0, 0.0},
         ScheduleCase{"FractionalCountAddsOneRow", 0.0, 0.0, 2.5, 120.0, kAmountSlot, 0.0, 2000.0,
                      "February   2000         0.00       120.00        180.00            0.00\n"
                      "March      2000         0.00       120.00         60.00            0.00\n"

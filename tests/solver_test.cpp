@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"Amount", 0, 7.5, 360, 699.21, 0, 99999.355197478881218, 4},
         Example{"MonthsRoundedUpFrom360_0087", 100000, 7.5, 0, 699.21, 2, 361, 0},
         Example{"MonthsRoundedUpFrom10_58", 1000, 12, 0, 100, 2, 11, 0},
+        // The same loan with every sign turned takes as long.
+        Example{"NegativeLoanMonthsRoundedUpFrom10_58", -1000, 12, 0, -100, 2, 11, 0},
+        // At -12 % a year 1000 repaid by 100 takes ln(100 / 110) / ln(0.99)
+        // = 9.48 months, and so does -1000 repaid by -100.
+        Example{"NegativeLoanAtANegativeRate", -1000, -12, 0, -100, 2, 10, 0},
         // 359.99999914 months: a count just below 360 is 360.
         Example{"MonthsFrom359_99999914", 100000, 7.5, 0, 699.214509, 2, 360, 0},
         // Counts within 1e-9 of 360 whose 360 payments leave
@@ -450,7 +455,12 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"FiguresUseDecimalPrinting", 267.5, 12, 0.125,
                     "The $0.13 payment is less than the $2.68"},
         WarningCase{"NoPaymentAtZeroRate", 1000, 0, 0, "The $0.00 payment is less than the $0.00"},
-        WarningCase{"NegativePayment", 1000, 0, -5, "The $-5.00 payment is less than the $0.00"}),
+        WarningCase{"NegativePayment", 1000, 0, -5, "The $-5.00 payment is less than the $0.00"},
+        // The same test for a loan with every sign turned.
+        WarningCase{"NegativeLoan", -100000, 12, -500,
+                    "The $-500.00 payment is less than the $-1000.00"},
+        WarningCase{"NegativeLoanPaymentEqualsInterest", -1000, 12, -10,
+                    "The $-10.00 payment is less than the $-10.00"}),
     [](const testing::TestParamInfo<WarningCase>& info) { return info.param.name; });
 
 TEST(NeverPaidOff, PaymentJustAboveTheInterestIsSolved) {
