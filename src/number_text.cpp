@@ -305,7 +305,7 @@ bool RoundNearTie(double magnitude, int decimals, std::uint64_t& m) {
 // The exact rule: round to 15 significant digits as "%.14e" does, then
 // half away from zero at the requested decimal.  Used for big magnitudes,
 // many decimals and for values whose result depends on a near tie.
-std::size_t WriteExact(char* out, double magnitude, int decimals) {
+std::size_t WriteExact(char* out, long double magnitude, int decimals) {
     char sci[40];
     auto res = std::to_chars(sci, sci + sizeof sci, magnitude, std::chars_format::scientific, 14);
     // sci is "d.dddddddddddddde[+-]x..."
@@ -371,6 +371,20 @@ std::size_t WriteExact(char* out, double magnitude, int decimals) {
     return len;
 }
 
+// Writes the sign and the text right-aligned in width characters.
+std::size_t Place(char* out, const char* body, std::size_t len, bool negative, int width) {
+    std::size_t total = len + (negative ? 1 : 0);
+    std::size_t pad = width > 0 && static_cast<std::size_t>(width) > total
+                          ? static_cast<std::size_t>(width) - total
+                          : 0;
+    std::memset(out, ' ', pad);
+    char* p = out + pad;
+    if (negative)
+        *p++ = '-';
+    std::memcpy(p, body, len);
+    return pad + total;
+}
+
 }  // namespace
 
 std::size_t FormatDecimal(char* out, double value, int decimals, int width) {
@@ -415,16 +429,19 @@ std::size_t FormatDecimal(char* out, double value, int decimals, int width) {
             len = WriteExact(body, magnitude, decimals);
     }
 
-    std::size_t total = len + (negative ? 1 : 0);
-    std::size_t pad = width > 0 && static_cast<std::size_t>(width) > total
-                          ? static_cast<std::size_t>(width) - total
-                          : 0;
-    std::memset(out, ' ', pad);
-    char* p = out + pad;
-    if (negative)
-        *p++ = '-';
-    std::memcpy(p, body, len);
-    return pad + total;
+    return Place(out, body, len, negative, width);
+}
+
+std::size_t FormatDecimal(char* out, long double value, int decimals, int width) {
+    const long double magnitude = std::fabs(value);
+    // Only figures past the largest double need more than the double's rule,
+    // and those up to 1e380, far beyond any sum of 2^64 such doubles, fit.
+    if (!(magnitude > std::numeric_limits<double>::max()) || !(magnitude < 1e380L))
+        return FormatDecimal(out, static_cast<double>(value), decimals, width);
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    char body[kDecimalTextMax];
+    const std::size_t len = WriteExact(body, magnitude, decimals);
+    return Place(out, body, len, std::signbit(value), width);
 }
 
 std::string DecimalText(double value, int decimals, int width) {

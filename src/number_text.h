@@ -99,6 +99,12 @@ inline constexpr std::size_t kDecimalTextMax = 400;
 // No terminating NUL is written.
 std::size_t FormatDecimal(char* out, double value, int decimals, int width);
 
+// The same rule for a long double, whose figure may lie past the largest
+// double (a schedule's total interest can): 1e320L -> "1" followed by 320
+// zeros and ".00".  Figures within the range of a double print as that
+// double does.
+std::size_t FormatDecimal(char* out, long double value, int decimals, int width);
+
 // The same text as a string, for messages and tests.
 std::string DecimalText(double value, int decimals, int width = 0);
 

@@ -10,7 +10,7 @@
 namespace homeloan {
 
 std::size_t FormatRow(char* out, int month, double year, double interest, double principal,
-                      double debt, double total) {
+                      double debt, long double total) {
     char* p = out;
     // "%-10s %4.0f   "
     std::size_t name_len = std::strlen(MonthName[month]);
@@ -111,7 +111,7 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
         total += interest;
         used += FormatRow(block + used, static_cast<int>(month), year,
                           static_cast<double>(interest), static_cast<double>(principal),
-                          static_cast<double>(left), static_cast<double>(total));
+                          static_cast<double>(left), total);
         if (kBlock - used < kRowMax) {
             dest.write(block, static_cast<std::streamsize>(used));
             used = 0;

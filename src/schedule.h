@@ -28,8 +28,9 @@ inline constexpr char kScheduleHeader[] =
 inline constexpr std::size_t kRowMax = 2048;
 
 // Formats one row into out (at least kRowMax bytes); returns its length.
+// The total interest alone may pass the largest double.
 std::size_t FormatRow(char* out, int month, double year, double interest, double principal,
-                      double debt, double total);
+                      double debt, long double total);
 
 // Number of rows for a month count: every whole i >= 0 with i < n.
 std::uint64_t RowCount(double n);

@@ -166,6 +166,19 @@ TEST(Printing, LargestDoubleKeepsFifteenDigitsThenZeros) {
               std::string("-179769313486232").append(309 - 15, '0').append(".").append(20, '0'));
 }
 
+// A schedule's total interest may pass the largest double; its long double
+// keeps fifteen digits and zeros as a double would.
+TEST(Printing, LongDoublePastTheLargestDouble) {
+    char out[homeloan::kDecimalTextMax + 8];
+    auto text = [&](long double value, int width) {
+        return std::string(out, homeloan::FormatDecimal(out, value, 2, width));
+    };
+    EXPECT_EQ(text(1e320L, 0), std::string("1").append(320, '0').append(".00"));
+    EXPECT_EQ(text(-3.25e310L, 0), std::string("-325").append(308, '0').append(".00"));
+    EXPECT_EQ(text(2.675L, 10), "      2.68");
+    EXPECT_EQ(text(-0.0L, 0), "-0.00");
+}
+
 TEST(Printing, WritesNoTerminatorAndNothingPastTheText) {
     char out[homeloan::kDecimalTextMax + 8];
     std::memset(out, '#', sizeof out);

@@ -30,7 +30,7 @@ using homeloan::RunState;
 const std::string& kHeader = e2e::kScheduleHeader;
 
 std::string Row(int month, double year, double interest, double principal, double debt,
-                double total) {
+                long double total) {
     std::vector<char> buf(kRowMax);
     std::size_t len = FormatRow(buf.data(), month, year, interest, principal, debt, total);
     return std::string(buf.data(), len);
@@ -41,7 +41,8 @@ std::string Row(int month, double year, double interest, double principal, doubl
 struct RowCase {
     const char* name;
     int month;
-    double year, interest, principal, debt, total;
+    double year, interest, principal, debt;
+    long double total;
     std::string expected;
 };
 
@@ -72,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A figure too wide for its field widens it and pushes the rest on.
         RowCase{"WideFigures", 6, 12345, 12345678901.5, 0.0, 98765432109.25, 123456789012.5,
                 "July       12345   12345678901.50         0.00    98765432109.25    "
-                "123456789012.50\n"}),
+                "123456789012.50\n"},
+        // The total of interest may pass the largest double.
+        RowCase{"TotalPastTheLargestDouble", 0, 2000, 1e300, 1e300, 1e300, 4e308L,
+                "January    2000   1" + std::string(300, '0') + ".00   1" + std::string(300, '0') +
+                    ".00    1" + std::string(300, '0') + ".00    4" + std::string(308, '0') +
+                    ".00\n"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 TEST(RowLayout, TitlesSitAboveTheirColumns) {
