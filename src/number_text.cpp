@@ -435,8 +435,10 @@ std::size_t FormatDecimal(char* out, double value, int decimals, int width) {
 std::size_t FormatDecimal(char* out, long double value, int decimals, int width) {
     const long double magnitude = std::fabs(value);
     // Only figures past the largest double need more than the double's rule,
-    // and those up to 1e380, far beyond any sum of 2^64 such doubles, fit.
-    if (!(magnitude > std::numeric_limits<double>::max()) || !(magnitude < 1e380L))
+    // and those up to 1e70 times it, far beyond any sum of 2^64 such
+    // doubles, fit in the text.
+    constexpr long double kLargest = std::numeric_limits<double>::max();
+    if (!(magnitude > kLargest) || !(magnitude < kLargest * 1e70L))
         return FormatDecimal(out, static_cast<double>(value), decimals, width);
     decimals = std::clamp(decimals, 0, kMaxDecimals);
     char body[kDecimalTextMax];

@@ -109,9 +109,9 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
             year += 1.0;
         }
         total += interest;
-        used += FormatRow(block + used, static_cast<int>(month), year,
-                          static_cast<double>(interest), static_cast<double>(principal),
-                          static_cast<double>(left), total);
+        used +=
+            FormatRow(block + used, static_cast<int>(month), year, static_cast<double>(interest),
+                      static_cast<double>(principal), static_cast<double>(left), total);
         if (kBlock - used < kRowMax) {
             dest.write(block, static_cast<std::streamsize>(used));
             used = 0;
