@@ -18,6 +18,13 @@
 #include "schedule.h"
 #include "solver.h"
 
+#if defined(_WIN32) && !defined(HOMELOAN_NO_MAIN)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 namespace homeloan {
 
 namespace {
@@ -132,6 +139,13 @@ int Abandon(const std::exception& e, std::ostream& out, std::ostream& err) {
 
 #ifndef HOMELOAN_NO_MAIN
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // The C runtime's text mode would end standard input at the first
+    // Ctrl-Z wherever it stands.  Read as bytes, standard input follows the
+    // program's own text rules, as a file does and as on Linux; a console
+    // still ends input at a Ctrl-Z typed at the start of a line.
+    static_cast<void>(_setmode(_fileno(stdin), _O_BINARY));
+#endif
     try {
         // The program never mixes C and C++ streams, so they need not be in
         // step; unsynced streams buffer the schedule properly.
