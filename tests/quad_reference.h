@@ -177,7 +177,11 @@ inline Quad Months(double a, double r, double p) {
     if (r == 0)
         return Quad(a) / p;
     Quad due = Quad(a) * r;  // exact: 53 + 53 bits fit in 113
-    return Log(p / (p - due)) / Log1p(r);
+    // ln(p / (p - due)); the series keeps a share of the payment that is
+    // lost next to 1 (1e-300 at 1 % repaid by 1e30).
+    const Quad share = due / p;
+    const Quad left = Abs(share) < Quad(0.25) ? -Log1p(-share) : Log(p / (p - due));
+    return left / Log1p(r);
 }
 
 // The monthly rate at which n payments of p repay a > 0, by bisection on

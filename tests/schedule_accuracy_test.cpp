@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -125,6 +126,13 @@ std::string Exact(Quad x) {
         return "0";
     std::string sign = x < 0 ? "-" : "";
     x = Abs(x);
+    if (static_cast<double>(x) == 0) {
+        // Below the doubles: its power of ten says enough.
+        const Quad power = Log(x) / Log(10);
+        return sign + "1e" +
+               std::to_string(static_cast<long>(std::floor(static_cast<double>(power))) + 1) +
+               " or less";
+    }
     int e = static_cast<int>(std::floor(std::log10(static_cast<double>(x))));
     const Quad scaled = e >= 24 ? x / Pow10(e - 24) : x * Pow10(24 - e);
     // An integer of 25 digits, in two parts that fit 64 bits.
@@ -455,8 +463,18 @@ struct Tally {
     double closest = 0;  // the largest distance of a figure printed the other way
     std::string closest_at;
     long failures = 0;
+    // Failures by kind: the four figures, then the row count, the solve's
+    // outcome, and the date or layout of a row.
+    long failed[7] = {};
+    double worst_miss = 0;  // the largest relative miss of a figure
+    std::string worst_miss_at;
 
-    void Fail(const std::string& what) {
+    void Fail(int kind, const std::string& what, double miss = 0) {
+        ++failed[kind];
+        if (miss > worst_miss) {
+            worst_miss = miss;
+            worst_miss_at = what;
+        }
         if (++failures <= 20)
             ADD_FAILURE() << what;
     }
@@ -476,8 +494,18 @@ struct Tally {
         if (rounded_down > 0 || either_counts > 0)
             std::printf("  month counts rounded down: %ld; either way: %ld\n", rounded_down,
                         either_counts);
-        if (failures > 20)
-            std::printf("  %ld failures, the first 20 shown\n", failures);
+        if (failures == 0)
+            return;
+        std::printf("  %ld failures (the first 20 are shown):", failures);
+        const char* const kinds[7] = {"interest",  "principal", "remaining debt", "total interest",
+                                      "row count", "outcome",   "date or layout"};
+        for (int k = 0; k < 7; ++k)
+            if (failed[k] != 0)
+                std::printf(" %s %ld", kinds[k], failed[k]);
+        std::printf("\n");
+        if (worst_miss > 0)
+            std::printf("  the largest miss, %.3g of the figure: %s\n", worst_miss,
+                        worst_miss_at.c_str());
     }
 };
 
@@ -518,7 +546,7 @@ std::string Layout(const std::string parts[6]) {
 // Checks one printed figure; `at` names it, and is only asked for when the
 // figure needs naming.
 template <typename At>
-void CheckFigure(const Figure& f, const std::string& text, Tally& tally, const At& at) {
+void CheckFigure(int kind, const Figure& f, const std::string& text, Tally& tally, const At& at) {
     ++tally.figures;
     const bool minus = f.negative && !f.zero;
     const std::string own = (minus ? "-" : "") + Printed(f.zero ? Quad(0) : f.size);
@@ -544,8 +572,13 @@ void CheckFigure(const Figure& f, const std::string& text, Tally& tally, const A
             return;
         }
     }
-    tally.Fail(at() + ": printed " + text + ", the exact loan's figure " + (minus ? "-" : "") +
-               (f.zero ? std::string("0 exactly") : Exact(f.size)) + " prints " + own);
+    const Quad exact = f.zero ? Quad(0) : minus ? -f.size : f.size;
+    const Quad miss =
+        Abs(Quad(std::strtod(text.c_str(), nullptr)) - exact) / std::max(Abs(exact), Quad(0.005));
+    tally.Fail(kind,
+               at() + ": printed " + text + ", the exact loan's figure " +
+                   (f.zero ? std::string("0 exactly") : Exact(exact)) + " prints " + own,
+               static_cast<double>(miss));
 }
 
 void Check(const Loan& loan, Tally& tally) {
@@ -558,9 +591,10 @@ void Check(const Loan& loan, Tally& tally) {
     const Run run = RunProgram(loan);
     if (run.outcome != e.outcome && !e.either_outcome) {
         tally.Fail(
+            5,
             where + "the solver's outcome is " + OutcomeName(run.outcome) +
-            ", that of the exact loan " + OutcomeName(e.outcome) +
-            (e.outcome == SolveOutcome::kSolved ? " (term " + Exact(e.loan.months) + ")" : ""));
+                ", that of the exact loan " + OutcomeName(e.outcome) +
+                (e.outcome == SolveOutcome::kSolved ? " (term " + Exact(e.loan.months) + ")" : ""));
         return;
     }
     if (run.outcome != SolveOutcome::kSolved) {
@@ -575,7 +609,7 @@ void Check(const Loan& loan, Tally& tally) {
     for (std::size_t at = 0; at < run.schedule.size();) {
         std::size_t end = run.schedule.find('\n', at);
         if (end == std::string::npos) {
-            tally.Fail(where + "the last row has no line feed");
+            tally.Fail(6, where + "the last row has no line feed");
             end = run.schedule.size();
         }
         lines.push_back(run.schedule.substr(at, end - at));
@@ -583,9 +617,10 @@ void Check(const Loan& loan, Tally& tally) {
     }
     const std::uint64_t count = lines.size();
     if (count < e.rows_low || count > e.rows_high) {
-        tally.Fail(where + std::to_string(count) + " rows, expected " + std::to_string(e.rows_low) +
-                   (e.rows_high != e.rows_low ? " or " + std::to_string(e.rows_high) : "") +
-                   (e.why.empty() ? "" : " (" + e.why + ")"));
+        tally.Fail(4, where + std::to_string(count) + " rows, expected " +
+                          std::to_string(e.rows_low) +
+                          (e.rows_high != e.rows_low ? " or " + std::to_string(e.rows_high) : "") +
+                          (e.why.empty() ? "" : " (" + e.why + ")"));
     }
     if (e.rows_low != e.rows_high)
         ++tally.either_counts;
@@ -607,11 +642,11 @@ void Check(const Loan& loan, Tally& tally) {
         };
         std::string parts[6];
         if (!SplitRow(lines[k - 1], parts) || Layout(parts) != lines[k - 1]) {
-            tally.Fail(at() + ": not a row: \"" + lines[k - 1] + "\"");
+            tally.Fail(6, at() + ": not a row: \"" + lines[k - 1] + "\"");
             continue;
         }
         if (parts[0] != homeloan::MonthName[month] || parts[1] != year)
-            tally.Fail(at() + ": dated " + parts[0] + " " + parts[1]);
+            tally.Fail(6, at() + ": dated " + parts[0] + " " + parts[1]);
         Figure f[4];
         rows.Row(static_cast<std::int64_t>(k), f);
         total += f[0].size;
@@ -622,7 +657,8 @@ void Check(const Loan& loan, Tally& tally) {
         f[2].negative = flip;
         f[3].negative = rate_negative != flip;
         for (int i = 0; i < 4; ++i)
-            CheckFigure(f[i], parts[i + 2], tally, [&] { return at() + ", " + kFigureNames[i]; });
+            CheckFigure(i, f[i], parts[i + 2], tally,
+                        [&] { return at() + ", " + kFigureNames[i]; });
     }
 }
 
@@ -631,7 +667,7 @@ void Check(const Loan& loan, Tally& tally) {
 // Amounts from a cent to 1e15, each also as a negative loan; annual rates
 // from -1200 % to 1000 %, zero and both sides of it; terms from half a
 // month to 6000 months, whole and fractional.
-constexpr double kAmounts[] = {0.01, 100000, 987654321, 1e15};
+constexpr double kAmounts[] = {0.01, 1234.56, 100000, 987654321, 1e15};
 constexpr double kRates[] = {-1200, -1199, -99, -12, -1e-6, 0,   1e-13, 1e-6, 3.3,
                              7.5,   19.99, 36,  48,  99,    250, 951.9, 1000};
 constexpr double kTerms[] = {0.5, 1, 2, 12, 12.5, 59, 360, 480.75, 900, 6000};
@@ -687,6 +723,35 @@ void CheckMonthsComputed(double sign, const char* what) {
 
 TEST(ScheduleAccuracy, MonthsComputed) { CheckMonthsComputed(1, "months computed"); }
 
+// Large payments whose count lies a hair above a whole number w: the debt
+// left after w payments is a few cents or more, so the count is w + 1 and
+// the last row pays just that, or less than half a cent, and the count is
+// w.  The payment is the one that leaves `left` after w payments.
+TEST(ScheduleAccuracy, MonthsComputedJustPastAWholeCount) {
+    Tally tally;
+    for (double a : {1e12, 1e14, 1e15, 1e17})
+        for (double annual : {-12.0, 0.0, 3.3, 7.5, 48.0, 250.0})
+            for (int w : {1, 12, 360}) {
+                double last = 0;
+                for (double left : {0.004, 0.006, 0.013, 1.234, 98.76}) {
+                    const double r = MonthlyRate(annual);
+                    Quad p = (Quad(a) - left) / w;
+                    if (r != 0) {
+                        const Quad y = w * Log1p(r);
+                        p = (a * Exp(y) - left) * r / Expm1(y);
+                    }
+                    // Past 1e16 the payment's rounding swamps the smaller
+                    // amounts left, and the loan comes round again.
+                    if (static_cast<double>(p) == last)
+                        continue;
+                    last = static_cast<double>(p);
+                    Check({{a, annual, 0, last}, homeloan::kMonths}, tally);
+                }
+            }
+    tally.Print("months computed, just past a whole count");
+    EXPECT_EQ(tally.failures, 0);
+}
+
 // The count of a negative loan is that of the positive one.
 TEST(ScheduleAccuracy, MonthsComputedForNegativeLoans) {
     CheckMonthsComputed(-1, "months computed, negative loans");
@@ -698,6 +763,46 @@ TEST(ScheduleAccuracy, RateComputed) {
         Check({{a, 0, n, GridPayment(a, annual, n, true)}, homeloan::kInterest}, tally);
     });
     tally.Print("rate computed");
+    EXPECT_EQ(tally.failures, 0);
+}
+
+// The loans the schedule used to get wrong.
+TEST(ScheduleAccuracy, LoansThatRanAwayOnce) {
+    constexpr int kA = homeloan::kAmount;
+    constexpr int kI = homeloan::kInterest;
+    constexpr int kM = homeloan::kMonths;
+    constexpr int kP = homeloan::kPayment;
+    const Loan loans[] = {
+        // The debt run forward drifted by (1 + r)^n.
+        {{100000, 48, 720, 0}, kP},
+        {{100000, 99, 360, 0}, kP},
+        {{100000, 36, 900, 0}, kP},
+        {{100000, 30, 900, 0}, kP},
+        {{100000, 7.5, 6000, 0}, kP},
+        {{283611.5, 951.9, 115, 0}, kP},
+        {{250000, 4.25, 1000000, 0}, kP},
+        // Negative loans.
+        {{-1000, 0, 12, -100}, kI},
+        {{-1000, 12, 12, 0}, kP},
+        // Month counts a hair above a whole number.
+        {{36000000001, 0, 0, 100000000}, kM},
+        {{33358322.89, 6, 0, 200000}, kM},
+        {{100000, 7.5, 0, 699.21}, kM},
+        {{100000, 7.5, 0, 699.214509}, kM},
+        {{1000, 12, 0, 100}, kM},
+        {{1e-300, 12, 0, 1e30}, kM},
+        {{1e-300, 0, 0, 1e30}, kM},
+        // Every form of zero.
+        {{0, 7.5, 12, 0}, kP},
+        {{0, -1200, 12.5, 0}, kP},
+        {{-1000, -1200, 12.5, 0}, kP},
+        {{0, 7.5, 12, 0}, kA},
+        {{-1000, 0, 12, 0}, kP},
+    };
+    Tally tally;
+    for (const Loan& loan : loans)
+        Check(loan, tally);
+    tally.Print("loans that ran away once");
     EXPECT_EQ(tally.failures, 0);
 }
 
