@@ -134,17 +134,25 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
             }
             debts[0] = paid == 0 ? loan.amount : debts[1] + principals[1];
             for (std::size_t i = 1; i <= len && writing; ++i) {
-                const bool owing = term > static_cast<Wide>(paid + i);
-                writing = emit(Figure(rate * debts[i - 1], alive && rate != 0, interest_sign),
-                               Figure(principals[i], alive, sign),
-                               Figure(debts[i], alive && owing, sign));
+                // A term solved from the payment may end a hair short of a
+                // whole number that the long double count cannot show; the
+                // debt, run forward from the payment, tells.  It never goes
+                // past 0.
+                Wide left = debts[i];
+                if (left * sign < 0)
+                    left = 0;
+                const bool owing = loan.by_payment ? left != 0 : term > static_cast<Wide>(paid + i);
+                writing =
+                    emit(Figure(rate * debts[i - 1], alive && rate != 0, interest_sign),
+                         Figure(principals[i], alive, sign), Figure(left, alive && owing, sign));
             }
             debt = debts[len];
             paid = end;
-        } else if (term > static_cast<Wide>(paid)) {
+        } else if (const Wide before =
+                       paid == 0 ? loan.amount : DebtLeft(loan, static_cast<Wide>(paid));
+                   term > static_cast<Wide>(paid) || before * sign > 0) {
             // The last fraction of the term: the payment only pays what is
             // left, the debt before this month's interest.
-            const Wide before = paid == 0 ? loan.amount : DebtLeft(loan, static_cast<Wide>(paid));
             writing = emit(Figure(rate * before, alive && rate != 0, interest_sign),
                            Figure(before, alive, sign), 0);
             debt = 0;

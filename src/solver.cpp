@@ -206,6 +206,12 @@ Pair Times(Pair x, Pair y) {
     return TwoSum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
 }
 
+Pair Over(Pair x, Wide d) {
+    const Wide q = x.hi / d;
+    const Pair back = TwoProduct(q, d);
+    return TwoSum(q, (((x.hi - back.hi) - back.lo) + x.lo) / d);
+}
+
 Pair Minus(Pair x, Pair y) {
     const Pair s = TwoSum(x.hi, -y.hi);
     return TwoSum(s.hi, s.lo + (x.lo - y.lo));
@@ -214,9 +220,32 @@ Pair Minus(Pair x, Pair y) {
 // Debt left after `paid` whole payments p of amount a at rate r, from
 // a (1 + r)^k - p ((1 + r)^k - 1) / r = (p - (1 + r)^k (p - a r)) / r.
 // The difference cancels near the end of the term, and the pairs keep
-// the digits that a long double would lose there.  Not finite where
+// the digits that a long double would lose there.  Where k r is tiny the
+// division by r would magnify the pairs' rounding instead, and the debt is
+// summed from the binomial series of the same expression,
+// (a - k p) + r (k a - C(k, 2) p) + r^2 (C(k, 2) a - C(k, 3) p) + ...,
+// whose first terms hold the cancelling parts exactly.  Not finite where
 // (1 + r)^k is past the range of a long double.
 Wide DebtByPayments(double a, double r, double p, Wide paid) {
+    if (std::fabs(static_cast<Wide>(r) * paid) <= 0x1p-10L) {
+        const Pair amount{a, 0};
+        const Pair payment{p, 0};
+        Pair sum{0, 0};
+        Pair power{1, 0};    // r^j
+        Pair choose{1, 0};   // C(k, j)
+        Pair next{paid, 0};  // C(k, j + 1)
+        for (int j = 0; j < 64 && choose.hi != 0; ++j) {
+            const Pair term = Times(power, Minus(Times(choose, amount), Times(next, payment)));
+            sum = TwoSum(sum.hi, sum.lo + term.hi);
+            sum.lo += term.lo;
+            if (std::fabs(term.hi) <= std::fabs(sum.hi) * 0x1p-120L && j > 0)
+                break;
+            power = Times(power, {r, 0});
+            choose = next;
+            next = Over(Times(next, {paid - (j + 1), 0}), j + 2);
+        }
+        return sum.hi + sum.lo;
+    }
     const Pair owed = Minus({p, 0}, TwoProduct(a, r));
     Pair power{1, 0};
     Pair base = TwoSum(1, r);
@@ -261,24 +290,24 @@ ExactLoan LoanOf(const ParamSet& params, const RunState& run) {
 long double DebtLeft(const ExactLoan& loan, long double paid) {
     const Wide m = loan.months - paid;  // months still to pay
     const Wide r = loan.rate;
-    if (!(m > 0) || loan.amount == 0)
+    if (loan.amount == 0)
         return 0.0L;
-    if (r == 0) {
-        // The one rounding of the fused form keeps a small remainder exact.
-        if (loan.by_payment)
-            return std::fma(-paid, loan.payment, loan.amount);
-        return loan.amount * m / loan.months;
-    }
-    if (r == -1)
-        return paid == 0 ? loan.amount : 0.0L;  // the first month takes it all
-    if (loan.by_payment && std::fabs(r) > 0x1p-50L && paid == std::floor(paid)) {
-        // Run forward from the figures as given, as long as the pairs'
-        // precision, divided by r, still beats that of the count.
+    if (loan.by_payment && r != -1 && paid == std::floor(paid) && m > -1) {
+        // Run forward from the figures as given: the count, held in a long
+        // double, cannot tell a small remainder to the cent, nor whether a
+        // count that looks whole leaves anything at all.
         const Wide debt = DebtByPayments(static_cast<double>(loan.amount), static_cast<double>(r),
                                          static_cast<double>(loan.payment), paid);
         if (std::isfinite(debt))
             return debt;
     }
+    if (!(m > 0))
+        return 0.0L;
+    if (r == 0)
+        return loan.by_payment ? std::fma(-paid, loan.payment, loan.amount)
+                               : loan.amount * m / loan.months;
+    if (r == -1)
+        return paid == 0 ? loan.amount : 0.0L;  // the first month takes it all
     const Wide u = std::log1p(r);
     if (loan.by_payment)
         return loan.payment * -std::expm1(-m * u) / r;
@@ -316,16 +345,17 @@ double RoundUpMonths(double n) {
 double WholeMonths(long double n, double a, double r, double p) {
     const double count = Count(n);
     const double whole = RoundUpMonths(count);
-    // The count as a double may have lost the excess over a whole number
-    // that is a real debt once the payments are large.
-    if (!(count > 0.0) || whole >= n)
+    // A count below the whole number is rounded up to it in any case.
+    if (!(count > 0.0) || whole > n)
         return whole;
     // Rounding down drops the last fraction of a payment, which is fine
-    // only while what it would have paid is less than half a cent.
+    // only while what it would have paid is less than half a cent.  The
+    // count as a long double may not even show that fraction, so the debt
+    // after the whole payments decides.
     const long double left = DebtLeft(ExactLoan{a, r, n, p, true}, whole);
     if (DecimalText(static_cast<double>(std::fabs(left)), 2) == "0.00")
         return whole;
-    return static_cast<double>(std::ceil(n));
+    return whole + 1.0;
 }
 
 RateSolution SolveMonthlyRate(double a, double n, double p) {
@@ -480,7 +510,7 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
             }
             // A loan whose amount and payment are both negative is the
             // positive one with every sign turned, and so is its test.
-            const bool negative_loan = a < 0.0 && p < 0.0;
+            const bool negative_loan = a < 0.0 && p <= 0.0;
             if (negative_loan ? interest_due <= p : interest_due >= p) {
                 out << "\nWARNING! - The $" << DecimalText(p, 2) << " payment is less than the $"
                     << DecimalText(interest_due, 2)
