@@ -792,6 +792,14 @@ TEST(ScheduleAccuracy, LoansThatRanAwayOnce) {
         {{1000, 12, 0, 100}, kM},
         {{1e-300, 12, 0, 1e30}, kM},
         {{1e-300, 0, 0, 1e30}, kM},
+        // Counts a hair above a whole number at tiny rates and large
+        // payments, where the count as a long double looks whole or puts
+        // the last debt cents off.
+        {{1e18, 4.8e-20, 0, 1e15}, kM},
+        {{1e18, 1e-13, 0, 1e15}, kM},
+        {{1e17, 1e-12, 0, 1e14}, kM},
+        {{1e18, 1e-17, 0, 1e15}, kM},
+        {{1e18, 3e-19, 0, 1e15}, kM},
         // Every form of zero.
         {{0, 7.5, 12, 0}, kP},
         {{0, -1200, 12.5, 0}, kP},
