@@ -88,9 +88,9 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
     const bool alive = loan.amount != 0 && rate != -1;
     const Wide sign = loan.amount < 0 ? -1 : 1;
     const Wide interest_sign = rate < 0 ? -sign : sign;
-    // 1 / (1 + r); at -100 % a month the runs are one row long and need none.
+    // At -100 % a month the runs are one row long and never divide by 1 + r.
     const std::size_t run_length = rate == -1 ? 1 : kRun;
-    const Wide back = rate == -1 ? Wide{0} : std::exp(-std::log1p(rate));
+    const Wide back = 1 / (1 + rate);
 
     Wide total = 0;
     Wide debt = loan.amount;

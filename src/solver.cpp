@@ -292,7 +292,7 @@ long double DebtLeft(const ExactLoan& loan, long double paid) {
     const Wide r = loan.rate;
     if (loan.amount == 0)
         return 0.0L;
-    if (loan.by_payment && r != -1 && paid == std::floor(paid) && m > -1) {
+    if (loan.by_payment && r != -1 && m > -1) {
         // Run forward from the figures as given: the count, held in a long
         // double, cannot tell a small remainder to the cent, nor whether a
         // count that looks whole leaves anything at all.
@@ -304,8 +304,7 @@ long double DebtLeft(const ExactLoan& loan, long double paid) {
     if (!(m > 0))
         return 0.0L;
     if (r == 0)
-        return loan.by_payment ? std::fma(-paid, loan.payment, loan.amount)
-                               : loan.amount * m / loan.months;
+        return loan.amount * m / loan.months;
     if (r == -1)
         return paid == 0 ? loan.amount : 0.0L;  // the first month takes it all
     const Wide u = std::log1p(r);

@@ -56,9 +56,11 @@ struct ExactLoan {
 // The exact loan behind a solved parameter set.
 ExactLoan LoanOf(const ParamSet& params, const RunState& run);
 
-// Debt left after `paid` whole payments, paid < months, from the closed
-// form: its error does not grow with the number of payments, as that of a
-// debt run forward month by month does.  0 once nothing is left to pay.
+// Debt left after `paid` whole payments, from the closed form: its error
+// does not grow with the number of payments, as that of a debt run forward
+// month by month does.  0 once nothing is left to pay.  A term solved from
+// the payment is run forward from the figures as given instead, in about
+// 128 bits, since its count is known only to a long double's precision.
 long double DebtLeft(const ExactLoan& loan, long double paid);
 
 // Principal repaid by payment `number` (from 1), for a payment that is

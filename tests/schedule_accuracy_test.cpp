@@ -766,30 +766,14 @@ TEST(ScheduleAccuracy, RateComputed) {
     EXPECT_EQ(tally.failures, 0);
 }
 
-// The loans the schedule used to get wrong.
-TEST(ScheduleAccuracy, LoansThatRanAwayOnce) {
-    constexpr int kA = homeloan::kAmount;
-    constexpr int kI = homeloan::kInterest;
+// Loans the grid does not reach.  The long loans, negative loans and month
+// counts the schedule once got wrong are rows of the schedule's own tables.
+TEST(ScheduleAccuracy, LoansOffTheGrid) {
     constexpr int kM = homeloan::kMonths;
     constexpr int kP = homeloan::kPayment;
+    constexpr int kA = homeloan::kAmount;
     const Loan loans[] = {
-        // The debt run forward drifted by (1 + r)^n.
-        {{100000, 48, 720, 0}, kP},
-        {{100000, 99, 360, 0}, kP},
-        {{100000, 36, 900, 0}, kP},
-        {{100000, 30, 900, 0}, kP},
-        {{100000, 7.5, 6000, 0}, kP},
-        {{283611.5, 951.9, 115, 0}, kP},
-        {{250000, 4.25, 1000000, 0}, kP},
-        // Negative loans.
-        {{-1000, 0, 12, -100}, kI},
-        {{-1000, 12, 12, 0}, kP},
-        // Month counts a hair above a whole number.
-        {{36000000001, 0, 0, 100000000}, kM},
-        {{33358322.89, 6, 0, 200000}, kM},
-        {{100000, 7.5, 0, 699.21}, kM},
-        {{100000, 7.5, 0, 699.214509}, kM},
-        {{1000, 12, 0, 100}, kM},
+        // Counts too small for a double, still one payment.
         {{1e-300, 12, 0, 1e30}, kM},
         {{1e-300, 0, 0, 1e30}, kM},
         // Counts a hair above a whole number at tiny rates and large
@@ -810,7 +794,7 @@ TEST(ScheduleAccuracy, LoansThatRanAwayOnce) {
     Tally tally;
     for (const Loan& loan : loans)
         Check(loan, tally);
-    tally.Print("loans that ran away once");
+    tally.Print("loans off the grid");
     EXPECT_EQ(tally.failures, 0);
 }
 
