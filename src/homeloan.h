@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "double_double.h"
+
 namespace homeloan {
 
 // Slot numbers.  The order is the prompting, reporting, keyword-search and
@@ -65,14 +67,13 @@ struct RunState {
     std::string SourceFile;
     bool HasOutFile = false;  // "-s" seen; an empty OutFile means the screen
     std::string OutFile;
-    double MonthYield = 0.0;    // monthly rate left by the solver
-    double MonthYieldP1 = 0.0;  // monthly growth factor 1 + MonthYield
+    double MonthYield = 0.0;  // monthly rate left by the solver
     // The slot the solver computed, or -1, and its value before it was
-    // rounded to a double: for the interest the monthly rate, for the
-    // months the count before it was rounded to whole months.  The
-    // schedule is that of this exact loan.
+    // rounded to a double, as a double-double: for the interest the
+    // monthly rate, for the months the count before it was rounded to
+    // whole months.  The schedule is that of this exact loan.
     int Computed = -1;
-    long double Exact = 0.0L;
+    DD Exact;
 };
 
 // Clears all values and flags.

@@ -446,6 +446,14 @@ std::size_t FormatDecimal(char* out, long double value, int decimals, int width)
     return Place(out, body, len, std::signbit(value), width);
 }
 
+std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width) {
+    if (value.exponent == 0)
+        return FormatDecimal(out, value.significand, decimals, width);
+    return FormatDecimal(
+        out, std::ldexp(static_cast<long double>(value.significand), static_cast<int>(value.exponent)),
+        decimals, width);
+}
+
 std::string DecimalText(double value, int decimals, int width) {
     char buf[kDecimalTextMax + 64];
     if (width > static_cast<int>(kDecimalTextMax))

@@ -105,6 +105,14 @@ std::size_t FormatDecimal(char* out, double value, int decimals, int width);
 // double does.
 std::size_t FormatDecimal(char* out, long double value, int decimals, int width);
 
+// A double significand with a binary exponent of its own: the value is
+// significand * 2^exponent.  Figures past the largest double use it.
+struct ScaledDouble {
+    double significand;
+    std::int64_t exponent;
+};
+std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width);
+
 // The same text as a string, for messages and tests.
 std::string DecimalText(double value, int decimals, int width = 0);
 

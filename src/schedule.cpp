@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "number_text.h"
-#include "solver.h"
 
 namespace homeloan {
 
 std::size_t FormatRow(char* out, int month, double year, double interest, double principal,
-                      double debt, long double total) {
+                      double debt, ScaledDouble total) {
     char* p = out;
     // "%-10s %4.0f   "
     std::size_t name_len = std::strlen(MonthName[month]);
@@ -47,125 +46,194 @@ std::uint64_t RowCount(double n) {
 
 namespace {
 
-using Wide = long double;
+constexpr double kStep = 0x1p-100;  // a few double-double roundings
 
-// A figure of the exact loan.  One that rounds to zero in a long double
-// still prints with the sign it has; one that is zero prints 0.00.
-Wide Figure(Wide x, bool nonzero, Wide sign) {
-    if (x != 0)
-        return x;
-    return nonzero ? std::copysign(Wide{0}, sign) : Wide{0};
+Approx Plus(const Approx& x, const Approx& y) {
+    const DD sum = Add(x.value, y.value);
+    return {sum, x.error + y.error + std::fabs(sum.hi) * kStep};
 }
 
-// Ordinary rows are worked out in runs of this many: the debt and the
-// principal at the end of a run come from the closed forms, and the rows
-// before it from adding the principal back and dividing it by 1 + r.  Both
-// steps add positive figures or scale one, so their errors grow by a few
-// units in the last place of a long double in a run, where running the
-// debt forward multiplies each month's error by 1 + r.
-constexpr std::size_t kRun = 64;
+Approx Times(const Approx& x, const Approx& y) {
+    const DD product = Mul(x.value, y.value);
+    return {product, std::fabs(x.value.hi) * y.error + std::fabs(y.value.hi) * x.error +
+                         x.error * y.error + std::fabs(product.hi) * kStep};
+}
+
+double Narrow(const ScaledDouble& x) {
+    return x.exponent == 0 ? x.significand
+                           : std::ldexp(x.significand, static_cast<int>(x.exponent));
+}
+
+// The sign of the loan: a negative loan's debt stays at or below 0.
+double LoanSign(const Loan& loan) { return IsNegative(loan.amount) ? -1.0 : 1.0; }
+
+// Whole payments before the last fraction of one.  A term solved from the
+// payment may end a hair either side of a whole number, which its count
+// cannot show: the sign of the debt it leaves tells.
+void CountWholePayments(ScheduleRows& s) {
+    const Loan& loan = s.loan;
+    const double rows = static_cast<double>(s.rows);
+    const DD n = loan.months;
+    double whole = std::floor(n.hi);
+    if (whole == n.hi && n.lo < 0)
+        whole -= 1;
+    if (!(whole > 0))
+        whole = 0;
+    if (loan.by_payment) {
+        const double sign = LoanSign(loan);
+        const double nearest = std::nearbyint(n.hi);
+        if (nearest >= 1 && std::fabs(n.hi - nearest) <= 1e-9 * nearest && nearest <= rows)
+            whole = sign * DebtSign(loan, nearest) >= 0 ? nearest : nearest - 1;
+        whole = std::min(whole, rows);
+        s.whole = whole;
+        s.final_row = whole < rows && (whole == 0 || sign * DebtSign(loan, whole) > 0);
+        return;
+    }
+    whole = std::min(whole, rows);
+    s.whole = whole;
+    s.final_row = whole < rows && n.hi > whole;
+}
+
+// The debt, principal and total of the next run's rows, from the closed
+// forms at its end and steps back from there.
+void StartRun(ScheduleRows& s, std::uint64_t first) {
+    const Loan& loan = s.loan;
+    s.run_start = first - 1;
+    const double left = s.whole - static_cast<double>(s.run_start);
+    // At -100 % a month 1 + r is 0 and no step back is possible.
+    const std::size_t longest = loan.rate.hi == -1.0 ? 1 : kRun;
+    s.run_length = left < static_cast<double>(longest) ? static_cast<std::size_t>(left) : longest;
+    const double end = static_cast<double>(s.run_start + s.run_length);
+    const std::size_t len = s.run_length;
+    const Approx debt = Debt(loan, end);
+    const Approx principal = Principal(loan, end);
+    const Approx total = Total(loan, end);
+    s.debt[len] = debt.value;
+    s.debt_error[len] = debt.error;
+    s.principal[len] = principal.value;
+    s.principal_error[len] = principal.error;
+    s.total[len] = total.value;
+    s.total_error[len] = total.error;
+    const DD rate = loan.rate;
+    const double rate_error = loan.computed == kInterest ? kStep : 0.0;
+    const Approx back = len > 1 ? Discount(loan) : Approx{};
+    // Each step adds figures of one sign or scales one, so its error is
+    // that of its operands and one rounding of the result.
+    for (std::size_t i = len; i >= 1; --i) {
+        if (i == 1 && s.run_start == 0) {
+            s.debt[0] = loan.amount;  // the amount itself, exactly
+            s.debt_error[0] = 0;
+        } else {
+            s.debt[i - 1] = SloppyAdd(s.debt[i], s.principal[i]);
+            s.debt_error[i - 1] =
+                s.debt_error[i] + s.principal_error[i] +
+                (std::fabs(s.debt[i].hi) + std::fabs(s.principal[i].hi)) * kStep;
+        }
+        s.interest[i] = Mul(rate, s.debt[i - 1]);
+        const double interest = std::fabs(s.interest[i].hi);
+        s.interest_error[i] = std::fabs(rate.hi) * s.debt_error[i - 1] +
+                              interest * (rate_error + kStep);
+        s.total[i - 1] = SloppyAdd(s.total[i], Neg(s.interest[i]));
+        s.total_error[i - 1] = s.total_error[i] + s.interest_error[i] +
+                               (std::fabs(s.total[i].hi) + interest) * kStep;
+        if (i > 1) {
+            s.principal[i - 1] = Mul(s.principal[i], back.value);
+            s.principal_error[i - 1] = s.principal_error[i] * std::fabs(back.value.hi) +
+                                       std::fabs(s.principal[i - 1].hi) * (back.error + kStep);
+        }
+    }
+    // The first interest of a loan whose amount and rate are both doubles
+    // is their exact product.
+    if (s.run_start == 0 && loan.computed != kAmount && loan.computed != kInterest)
+        s.interest_error[1] = 0;
+}
+
+double Decided(const Loan& loan, Quantity q, double k, const Approx& x) {
+    double d = 0;
+    if (NearestDoubleFast(x, d))
+        return d;
+    return Narrow(Decide(loan, q, k, x));
+}
+
+ScaledDouble DecidedTotal(const Loan& loan, Quantity q, double k, const Approx& x) {
+    double d = 0;
+    if (NearestDoubleFast(x, d))
+        return {d, 0};
+    return Decide(loan, q, k, x);
+}
 
 }  // namespace
 
+void StartRows(ScheduleRows& s, const ParamSet& params, const RunState& run) {
+    s = ScheduleRows{};
+    s.loan = LoanOf(params, run);
+    s.rows = RowCount(params.Value[kMonths]);
+    CountWholePayments(s);
+}
+
+RowFigures NextRow(ScheduleRows& s) {
+    const Loan& loan = s.loan;
+    const std::uint64_t k = s.next++;
+    const double kd = static_cast<double>(k);
+    const Approx rate{loan.rate, loan.computed == kInterest ? std::fabs(loan.rate.hi) * kStep : 0};
+    RowFigures row;
+    if (kd <= s.whole) {
+        if (k > s.run_start + s.run_length)
+            StartRun(s, k);
+        const std::size_t i = static_cast<std::size_t>(k - s.run_start);
+        row.interest = Decided(loan, Quantity::kInterest, kd, {s.interest[i], s.interest_error[i]});
+        row.principal =
+            Decided(loan, Quantity::kPrincipal, kd, {s.principal[i], s.principal_error[i]});
+        row.debt = Decided(loan, Quantity::kDebt, kd, {s.debt[i], s.debt_error[i]});
+        row.total = DecidedTotal(loan, Quantity::kTotal, kd, {s.total[i], s.total_error[i]});
+    } else if (kd == s.whole + 1 && s.final_row) {
+        // The last fraction of the term: the payment only pays what is
+        // left, the debt before this month's interest.
+        const Approx before = k == 1 ? Approx{loan.amount, 0.0} : Debt(loan, kd - 1);
+        Approx interest = Times(rate, before);
+        if (k == 1 && loan.computed != kAmount && loan.computed != kInterest)
+            interest.error = 0;
+        const Approx total = Plus(Total(loan, kd - 1), interest);
+        row.interest = Decided(loan, Quantity::kInterest, kd, interest);
+        row.principal = Decided(loan, Quantity::kDebt, kd - 1, before);
+        row.debt = 0;
+        row.total = DecidedTotal(loan, Quantity::kFinalTotal, kd, total);
+    } else {
+        // Nothing is owed any more.
+        row.total = s.last_total;
+    }
+    s.last_total = row.total;
+    return row;
+}
+
 void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
     dest << kScheduleHeader;
-    const ExactLoan loan = LoanOf(params, run);
-    const std::uint64_t rows = RowCount(params.Value[kMonths]);
+    ScheduleRows rows;
+    StartRows(rows, params, run);
     double& month = params.Value[kStartMonth];
     double& year = params.Value[kStartYear];
-    const Wide rate = loan.rate;
-    const Wide term = loan.months;
-
-    // Payments that leave at least one month of the term to the next: all
-    // but the last of a fractional term.
-    std::uint64_t whole = 0;
-    if (term >= static_cast<Wide>(rows))
-        whole = rows;
-    else if (term >= 1)
-        whole = static_cast<std::uint64_t>(std::floor(term));
-    // Every figure is 0 for a loan of 0, and all but the first month's are
-    // at -100 % a month.
-    const bool alive = loan.amount != 0 && rate != -1;
-    const Wide sign = loan.amount < 0 ? -1 : 1;
-    const Wide interest_sign = rate < 0 ? -sign : sign;
-    // At -100 % a month the runs are one row long and never divide by 1 + r.
-    const std::size_t run_length = rate == -1 ? 1 : kRun;
-    const Wide back = 1 / (1 + rate);
-
-    Wide total = 0;
-    Wide debt = loan.amount;
-    Wide debts[kRun + 1];
-    Wide principals[kRun + 1];
 
     // Rows are gathered in a block and written together: one write per
     // block instead of one per row, and no allocation at all.
     constexpr std::size_t kBlock = 1 << 16;
     char block[kBlock];
     std::size_t used = 0;
-    auto emit = [&](Wide interest, Wide principal, Wide left) {
+    bool writing = true;
+    for (std::uint64_t k = 0; k < rows.rows && writing; ++k) {
+        const RowFigures row = NextRow(rows);
         month += 1.0;
         if (month > 11.0) {
             month = 0.0;
             year += 1.0;
         }
-        total += interest;
-        used +=
-            FormatRow(block + used, static_cast<int>(month), year, static_cast<double>(interest),
-                      static_cast<double>(principal), static_cast<double>(left), total);
+        used += FormatRow(block + used, static_cast<int>(month), year, row.interest,
+                          row.principal, row.debt, row.total);
         if (kBlock - used < kRowMax) {
             dest.write(block, static_cast<std::streamsize>(used));
             used = 0;
-        }
-        return static_cast<bool>(dest);
-    };
-
-    std::uint64_t paid = 0;
-    bool writing = true;
-    while (paid < rows && writing) {
-        if (paid < whole) {
-            const std::size_t len =
-                static_cast<std::size_t>(std::min<std::uint64_t>(whole - paid, run_length));
-            const std::uint64_t end = paid + len;
-            debts[len] = DebtLeft(loan, static_cast<Wide>(end));
-            principals[len] = PrincipalOf(loan, static_cast<Wide>(end));
-            for (std::size_t i = len; i > 1; --i) {
-                debts[i - 1] = debts[i] + principals[i];
-                principals[i - 1] = principals[i] * back;
-            }
-            debts[0] = paid == 0 ? loan.amount : debts[1] + principals[1];
-            for (std::size_t i = 1; i <= len && writing; ++i) {
-                // A term solved from the payment may end a hair short of a
-                // whole number that the long double count cannot show; the
-                // debt, run forward from the payment, tells.  It never goes
-                // past 0.
-                Wide left = debts[i];
-                if (left * sign < 0)
-                    left = 0;
-                const bool owing = loan.by_payment ? left != 0 : term > static_cast<Wide>(paid + i);
-                writing =
-                    emit(Figure(rate * debts[i - 1], alive && rate != 0, interest_sign),
-                         Figure(principals[i], alive, sign), Figure(left, alive && owing, sign));
-            }
-            debt = debts[len];
-            paid = end;
-        } else if (const Wide before =
-                       paid == 0 ? loan.amount : DebtLeft(loan, static_cast<Wide>(paid));
-                   term > static_cast<Wide>(paid) || before * sign > 0) {
-            // The last fraction of the term: the payment only pays what is
-            // left, the debt before this month's interest.
-            writing = emit(Figure(rate * before, alive && rate != 0, interest_sign),
-                           Figure(before, alive, sign), 0);
-            debt = 0;
-            ++paid;
-        } else {
-            // Nothing is owed any more.
-            writing = emit(0, 0, 0);
-            debt = 0;
-            ++paid;
+            writing = static_cast<bool>(dest);
         }
     }
-    params.Value[kAmount] = static_cast<double>(debt) + 0.0;
-    run.MonthYieldP1 = static_cast<double>(total);
     if (used > 0 && writing)
         dest.write(block, static_cast<std::streamsize>(used));
 }

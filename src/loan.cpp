@@ -1,0 +1,668 @@
+#include "loan.h"
+
+#include <bit>
+#include <boost/multiprecision/cpp_bin_float.hpp>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+
+namespace homeloan {
+
+namespace {
+
+namespace mp = boost::multiprecision;
+
+// The slow path's numbers: binary floating point of a fixed precision,
+// rounded to nearest in every basic operation, with an exponent range far
+// beyond a double's.  Their exp and log are taken to be within 2^-(bits-16)
+// of the exact value; the bounds below allow 2^-(bits-24).
+template <unsigned Bits>
+using BigFloat = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2>, mp::et_off>;
+using Big1 = BigFloat<320>;
+using Big2 = BigFloat<1600>;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// ---- What the formulas need of a number type -------------------------------
+
+template <class T>
+T Of(double x) {
+    if constexpr (std::is_same_v<T, DD>)
+        return DD{x, 0.0};
+    else
+        return T(x);
+}
+
+double Hi(const DD& x) { return x.hi; }
+template <unsigned Bits>
+double Hi(const BigFloat<Bits>& x) {
+    return x.template convert_to<double>();
+}
+
+DD AbsT(const DD& x) { return Abs(x); }
+template <unsigned Bits>
+BigFloat<Bits> AbsT(const BigFloat<Bits>& x) {
+    return mp::abs(x);
+}
+
+DD ExpT(const DD& x) { return Exp(x); }
+DD Expm1T(const DD& x) { return Expm1(x); }
+
+
+template <unsigned Bits>
+BigFloat<Bits> ExpT(const BigFloat<Bits>& x) {
+    return mp::exp(x);
+}
+
+// Near 0 the series, so that no digit of x is lost to 1 + x.
+template <unsigned Bits>
+BigFloat<Bits> Expm1T(const BigFloat<Bits>& x) {
+    using B = BigFloat<Bits>;
+    if (mp::abs(x) >= B(0x1p-20))
+        return mp::exp(x) - 1;
+    B term = x;
+    B sum = x;
+    for (int j = 2; j < 200 && term != 0; ++j) {
+        term = term * x / j;
+        sum += term;
+        if (mp::abs(term) < mp::abs(sum) * mp::ldexp(B(1), -static_cast<int>(Bits) - 4))
+            break;
+    }
+    return sum;
+}
+
+template <unsigned Bits>
+BigFloat<Bits> Log1pT(const BigFloat<Bits>& x) {
+    using B = BigFloat<Bits>;
+    if (x == -1)
+        return -std::numeric_limits<B>::infinity();
+    if (mp::abs(x) >= B(0x1p-20))
+        return mp::log(1 + x);
+    B power = x;
+    B sum = x;
+    for (int j = 2; j < 200 && power != 0; ++j) {
+        power *= -x;
+        const B term = power / j;
+        sum += term;
+        if (mp::abs(term) < mp::abs(sum) * mp::ldexp(B(1), -static_cast<int>(Bits) - 4))
+            break;
+    }
+    return sum;
+}
+
+// A term of a series below this share of its sum no longer counts.
+template <class T>
+T Tiny() {
+    if constexpr (std::is_same_v<T, DD>)
+        return DD{0x1p-112, 0.0};
+    else if constexpr (std::is_same_v<T, Big1>)
+        return mp::ldexp(T(1), -330);
+    else
+        return mp::ldexp(T(1), -1610);
+}
+
+// e^y - 1 - y without cancellation: the series where |y| < 1/4.
+template <class T>
+T ExpTail(const T& y) {
+    if (std::fabs(Hi(y)) >= 0.25)
+        return Expm1T(y) - y;
+    T term = y * y / Of<T>(2.0);
+    T sum = term;
+    for (int j = 3; j < 400 && Hi(term) != 0; ++j) {
+        term = term * y / Of<T>(j);
+        sum = sum + term;
+        if (AbsT(term) < AbsT(sum) * Tiny<T>())
+            break;
+    }
+    return sum;
+}
+
+template <class T>
+double Eps() {
+    if constexpr (std::is_same_v<T, DD>)
+        return 0x1p-96;
+    else
+        return 0.0;  // unused: the slow path scales its bound itself
+}
+
+template <class T>
+int EpsExponent() {
+    if constexpr (std::is_same_v<T, Big1>)
+        return -(320 - 24);
+    else
+        return -(1600 - 24);
+}
+
+// A value and the magnitude its error is measured against: the error is
+// at most mag * e, with e the type's unit.
+template <class T>
+struct Val {
+    T x;
+    double mag = 0.0;
+};
+
+// ---- The loan in a number type ---------------------------------------------
+
+template <class T>
+struct LoanT {
+    T a, r, n, p, u, v;
+    T em1_nv;  // expm1(n v)
+    bool by_payment = false;
+    int kind = 1;  // 0: r = 0, -1: r = -1, 1: otherwise
+    bool exact_ar = false;  // a and r are doubles as given
+    double abs_u = 0.0;
+    double n_hi = 0.0;
+};
+
+template <class T>
+void Derive(LoanT<T>& L) {
+    L.kind = L.r == Of<T>(0.0) ? 0 : L.r == Of<T>(-1.0) ? -1 : 1;
+    if (L.kind != 1)
+        return;
+    L.u = Log1pT(L.r);
+    L.v = Hi(L.u) > 0 ? -L.u : L.u;
+    L.abs_u = std::fabs(Hi(L.u));
+    L.n_hi = Hi(L.n);
+    L.em1_nv = Expm1T(L.n * L.v);
+}
+
+// The closed forms of the solved figures.
+template <class T>
+Val<T> PaymentT(const T& a, const T& r, const T& n) {
+    if (r == Of<T>(0.0)) {
+        const T x = a / n;
+        return {x, 4 * std::fabs(Hi(x))};
+    }
+    if (r == Of<T>(-1.0))
+        return {Of<T>(0.0), 0.0};
+    const T u = Log1pT(r);
+    const T x = a * r / -Expm1T(-(n * u));
+    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
+}
+
+template <class T>
+Val<T> AmountT(const T& p, const T& r, const T& n) {
+    if (!(Hi(r) > -1.0))
+        return {Of<T>(kNaN), kInf};
+    if (p == Of<T>(0.0))
+        return {Of<T>(0.0), 0.0};
+    if (r == Of<T>(0.0))
+        return {p * n, 0.0};
+    const T u = Log1pT(r);
+    const T x = p * -Expm1T(-(n * u)) / r;
+    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
+}
+
+template <class T>
+Val<T> MonthsT(const T& a, const T& r, const T& p) {
+    if (r == Of<T>(-1.0))
+        return {Of<T>(kNaN), kInf};
+    if (r == Of<T>(0.0)) {
+        const T x = a / p;
+        return {x, 4 * std::fabs(Hi(x))};
+    }
+    // ln(p / (p - a r)) / ln(1 + r); a r is exact, so where the payment
+    // barely exceeds the interest p - a r keeps its digits.
+    const T share = a * r / p;
+    const T left = std::fabs(Hi(share)) < 0.5 ? Log1pT(-share) : Log1pT((p - a * r) / p - Of<T>(1.0));
+    const T x = -left / Log1pT(r);
+    return {x, 16 * std::fabs(Hi(x))};
+}
+
+// The rate at which n payments p repay a, by Newton's method on
+// g(u) = u (p n - a) - p tail(-n u) - a tail(u), with tail(y) = e^y - 1 - y,
+// which is p (1 - (1 + r)^-n) - a r with r = e^u - 1, free of the
+// cancellation between its two parts near a zero rate.
+template <class T>
+T RateT(const T& start, double a, double n, double p) {
+    const T A = Of<T>(a);
+    const T N = Of<T>(n);
+    const T P = Of<T>(p);
+    const T surplus = P * N - A;
+    T u = Log1pT(start);
+    for (int it = 0; it < 12; ++it) {
+        const T g = u * surplus - P * ExpTail(-(N * u)) - A * ExpTail(u);
+        const T slope = surplus + P * N * Expm1T(-(N * u)) - A * Expm1T(u);
+        const T step = g / slope;
+        u = u - step;
+        if (AbsT(step) <= AbsT(u) * Tiny<T>() || step == Of<T>(0.0))
+            break;
+    }
+    return Expm1T(u);
+}
+
+template <class T>
+LoanT<T> Rebuild(const Loan& loan) {
+    LoanT<T> L;
+    L.a = Of<T>(loan.given[kAmount]);
+    L.r = Of<T>(loan.given[kInterest]);
+    L.n = Of<T>(loan.given[kMonths]);
+    L.p = Of<T>(loan.given[kPayment]);
+    L.by_payment = loan.by_payment;
+    L.exact_ar = loan.computed != kAmount && loan.computed != kInterest;
+    switch (loan.computed) {
+    case kAmount:
+        L.a = AmountT(L.p, L.r, L.n).x;
+        break;
+    case kInterest: {
+        // Newton from the double-double rate doubles its digits each step.
+        T start = Of<T>(loan.rate.hi);
+        start = start + Of<T>(loan.rate.lo);
+        const double sign = loan.given[kAmount] < 0 ? -1.0 : 1.0;
+        L.r = RateT(start, sign * loan.given[kAmount], loan.given[kMonths],
+                    sign * loan.given[kPayment]);
+        break;
+    }
+    case kMonths:
+        L.n = MonthsT(L.a, L.r, L.p).x;
+        break;
+    case kPayment:
+        L.p = PaymentT(L.a, L.r, L.n).x;
+        break;
+    default:
+        break;
+    }
+    Derive(L);
+    return L;
+}
+
+LoanT<DD> Fast(const Loan& loan) {
+    LoanT<DD> L;
+    L.a = loan.amount;
+    L.r = loan.rate;
+    L.n = loan.months;
+    L.p = loan.payment;
+    L.by_payment = loan.by_payment;
+    L.exact_ar = loan.computed != kAmount && loan.computed != kInterest;
+    L.kind = L.r == DD{0.0, 0.0} ? 0 : L.r == DD{-1.0, 0.0} ? -1 : 1;
+    if (L.kind == 1) {
+        L.u = loan.growth;
+        L.v = L.u.hi > 0 ? -L.u : L.u;
+        L.abs_u = std::fabs(L.u.hi);
+        L.n_hi = L.n.hi;
+        L.em1_nv = loan.expm1_term;
+    }
+    return L;
+}
+
+// ---- The figures -----------------------------------------------------------
+
+template <class T>
+Val<T> DebtT(const LoanT<T>& L, double k) {
+    if (k == 0)
+        return {L.a, 0.0};
+    if (L.by_payment) {
+        if (L.kind == 0) {
+            const T x = L.a - L.p * Of<T>(k);
+            return {x, std::fabs(Hi(x))};
+        }
+        const T owed = L.a * L.r - L.p;
+        const T s = owed * Expm1T(L.u * Of<T>(k)) / L.r;
+        return {L.a + s, 4 * std::fabs(Hi(L.a)) + (k * L.abs_u + 16) * std::fabs(Hi(s))};
+    }
+    if (L.kind == -1)
+        return {Of<T>(0.0), 0.0};
+    const T m = L.n - Of<T>(k);
+    if (L.kind == 0) {
+        const T x = L.a * m / L.n;
+        return {x, 16 * std::fabs(Hi(x))};
+    }
+    T x = L.a * Expm1T(L.v * m) / L.em1_nv;
+    if (Hi(L.u) < 0)
+        x = x * ExpT(L.u * Of<T>(k));
+    const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16;
+    return {x, factor * std::fabs(Hi(x))};
+}
+
+template <class T>
+Val<T> PrincipalT(const LoanT<T>& L, double k) {
+    if (L.by_payment) {
+        if (L.kind == 0)
+            return {L.p, 0.0};
+        const T x = (L.p - L.a * L.r) * ExpT(L.u * Of<T>(k - 1));
+        return {x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+    }
+    if (L.kind == -1)
+        return {k == 1 ? L.a : Of<T>(0.0), 0.0};
+    if (L.kind == 0) {
+        const T x = L.a / L.n;
+        return {x, 4 * std::fabs(Hi(x))};
+    }
+    const T j = Hi(L.u) > 0 ? L.n - Of<T>(k - 1) : Of<T>(k - 1);
+    const T x = L.a * AbsT(L.r) * ExpT(L.v * j) / -L.em1_nv;
+    return {x, ((std::fabs(Hi(j)) + L.n_hi) * L.abs_u + 16) * std::fabs(Hi(x))};
+}
+
+template <class T>
+Val<T> InterestT(const LoanT<T>& L, double k) {
+    const Val<T> before = DebtT(L, k - 1);
+    const T x = L.r * before.x;
+    // The first interest of a loan whose amount and rate are both doubles
+    // is their exact product.
+    const bool exact = k == 1 && L.exact_ar;
+    return {x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x)))};
+}
+
+template <class T>
+Val<T> TotalT(const LoanT<T>& L, double k) {
+    if (k == 0 || L.kind == 0)
+        return {Of<T>(0.0), 0.0};
+    if (L.kind == -1)
+        return {-L.a, 0.0};
+    const double kr = k * std::fabs(Hi(L.r));
+    if (Hi(L.u) > 0 && kr > 0.125) {
+        const Val<T> debt = DebtT(L, k);
+        const T paid = L.p * Of<T>(k);
+        const T x = paid - (L.a - debt.x);
+        const double mag = 4 * (std::fabs(Hi(paid)) + std::fabs(Hi(L.a)) + std::fabs(Hi(debt.x)));
+        return {x, mag + debt.mag};
+    }
+    const T owed = L.p - L.a * L.r;
+    T q;
+    if (kr <= 0.125) {
+        // Q(k) = sum over j >= 2 of C(k, j) r^(j - 2); each term is at most
+        // k |r| / 3 of the one before.
+        T c = Of<T>(k) * Of<T>(k - 1) / Of<T>(2.0);
+        q = c;
+        for (int j = 2; j < 400 && Hi(c) != 0; ++j) {
+            c = c * Of<T>(k - j) / Of<T>(j + 1) * L.r;
+            q = q + c;
+            if (AbsT(c) < AbsT(q) * Tiny<T>())
+                break;
+        }
+    } else {
+        q = (Expm1T(L.u * Of<T>(k)) - L.r * Of<T>(k)) / (L.r * L.r);
+    }
+    const T ka = L.a * Of<T>(k);
+    const T oq = owed * q;
+    const T x = L.r * (ka - oq);
+    const double mag = (k * L.abs_u + 32) * std::fabs(Hi(L.r)) *
+                       (std::fabs(Hi(ka)) + std::fabs(Hi(oq)));
+    return {x, mag};
+}
+
+template <class T>
+Val<T> FigureT(const LoanT<T>& L, Quantity q, double k) {
+    switch (q) {
+    case Quantity::kDebt:
+        return DebtT(L, k);
+    case Quantity::kPrincipal:
+        return PrincipalT(L, k);
+    case Quantity::kInterest:
+        return InterestT(L, k);
+    case Quantity::kFinalTotal: {
+        const Val<T> whole = TotalT(L, k - 1);
+        const Val<T> last = InterestT(L, k);
+        const T x = whole.x + last.x;
+        return {x, whole.mag + last.mag + 4 * std::fabs(Hi(x))};
+    }
+    case Quantity::kTotal:
+    default:
+        return TotalT(L, k);
+    }
+}
+
+// ---- Rounding ----------------------------------------------------------------
+
+double Next(double d) { return std::nextafter(d, kInf); }
+double Prev(double d) { return std::nextafter(d, -kInf); }
+
+// The nearest double to x, scaled into range, known to lie within `bound`
+// of the exact value.  When `must` is set the nearest to x itself is taken.
+template <class B>
+bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
+    if (x == 0) {
+        if (bound != 0 && !must)
+            return false;
+        out = {0.0, 0};
+        return true;
+    }
+    int exponent = 0;
+    B scaled = x;
+    if (mp::abs(x) > B(std::numeric_limits<double>::max())) {
+        scaled = mp::frexp(x, &exponent);
+    }
+    const B scaled_bound = exponent != 0 ? mp::ldexp(bound, -exponent) : bound;
+    double d = scaled.template convert_to<double>();
+    for (int tries = 0; tries < 4; ++tries) {
+        const B mid_down = (B(d) + B(Prev(d))) / 2;
+        const B mid_up = (B(d) + B(Next(d))) / 2;
+        if (scaled < mid_down) {
+            d = Prev(d);
+            continue;
+        }
+        if (scaled > mid_up) {
+            d = Next(d);
+            continue;
+        }
+        const bool inside = scaled - scaled_bound > mid_down && scaled + scaled_bound < mid_up;
+        if (!inside && !must)
+            return false;
+        const bool odd = (std::bit_cast<std::uint64_t>(d) & 1) != 0;
+        if (!inside && odd) {
+            // On a midpoint as far as the highest precision can tell: ties
+            // to even.
+            if (scaled == mid_down)
+                d = Prev(d);
+            else if (scaled == mid_up)
+                d = Next(d);
+        }
+        out = {d, exponent};
+        return true;
+    }
+    return false;
+}
+
+template <class B>
+bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
+    const LoanT<B> L = Rebuild<B>(loan);
+    const Val<B> f = FigureT(L, q, k);
+    const B bound = B(f.mag) * mp::ldexp(B(1), EpsExponent<B>());
+    return BigNearest(f.x, bound, must, out);
+}
+
+}  // namespace
+
+// ---- The interface -------------------------------------------------------------
+
+Loan LoanOf(const ParamSet& params, const RunState& run) {
+    Loan loan;
+    for (int s = 0; s < kAmountSlots; ++s)
+        loan.given[s] = params.Value[s];
+    loan.given[kInterest] = run.MonthYield;
+    loan.computed = run.Computed;
+    loan.amount = {params.Value[kAmount], 0.0};
+    loan.rate = {run.MonthYield, 0.0};
+    loan.months = {params.Value[kMonths], 0.0};
+    loan.payment = {params.Value[kPayment], 0.0};
+    switch (run.Computed) {
+    case kAmount:
+        loan.amount = run.Exact;
+        break;
+    case kInterest:
+        loan.rate = run.Exact;
+        break;
+    case kMonths:
+        loan.months = run.Exact;
+        loan.by_payment = true;
+        break;
+    case kPayment:
+        loan.payment = run.Exact;
+        break;
+    default:
+        break;
+    }
+    loan.growth = Log1p(loan.rate);
+    loan.expm1_term = Expm1(Mul(loan.months, loan.growth.hi > 0 ? Neg(loan.growth) : loan.growth));
+    return loan;
+}
+
+namespace {
+
+Approx ToApprox(const Val<DD>& v) { return {v.x, v.mag * Eps<DD>()}; }
+
+}  // namespace
+
+Approx Debt(const Loan& loan, double k) { return ToApprox(DebtT(Fast(loan), k)); }
+Approx Principal(const Loan& loan, double k) { return ToApprox(PrincipalT(Fast(loan), k)); }
+Approx Interest(const Loan& loan, double k) { return ToApprox(InterestT(Fast(loan), k)); }
+Approx Total(const Loan& loan, double k) { return ToApprox(TotalT(Fast(loan), k)); }
+
+Approx Discount(const Loan& loan) {
+    // A computed rate carries an error of its own, which 1 + r magnifies
+    // near -100 %.
+    const DD q = Add(loan.rate, 1.0);
+    const DD b = Div(DD{1.0, 0.0}, q);
+    return {b, std::fabs(b.hi) * 0x1p-100 * (1 + std::fabs(loan.rate.hi / q.hi))};
+}
+
+bool NearestDouble(const Approx& x, double& out) {
+    const double h = x.value.hi;
+    if (!std::isfinite(h) || !std::isfinite(x.error))
+        return false;
+    // hi is the sum rounded to nearest, ties to even: exact values need
+    // no more.
+    if (x.error == 0) {
+        out = h;
+        return true;
+    }
+    if (h == 0)
+        return false;
+    // Within the half-units on either side, with the rounding of the sum
+    // of the low part and the bound allowed for.
+    const double up = (Next(h) - h) / 2;
+    const double down = (h - Prev(h)) / 2;
+    const double lo = x.value.lo;
+    constexpr double kSlack = 1 + 0x1p-50;
+    if ((lo + x.error) * kSlack < up && (x.error - lo) * kSlack < down) {
+        out = h;
+        return true;
+    }
+    return false;
+}
+
+ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast) {
+    double d = 0;
+    if (NearestDoubleFast(fast, d))
+        return {d, 0};
+    ScaledDouble out{0.0, 0};
+    if (SlowDecide<Big1>(loan, quantity, k, false, out))
+        return out;
+    SlowDecide<Big2>(loan, quantity, k, true, out);
+    return out;
+}
+
+int DebtSign(const Loan& loan, double k) {
+    const Approx d = Debt(loan, k);
+    if (d.error == 0 || std::fabs(d.value.hi) > 2 * d.error)
+        return d.value.hi > 0 ? 1 : d.value.hi < 0 ? -1 : 0;
+    for (int level = 0; level < 2; ++level) {
+        if (level == 0) {
+            const LoanT<Big1> L = Rebuild<Big1>(loan);
+            const Val<Big1> f = DebtT(L, k);
+            const Big1 bound = Big1(f.mag) * mp::ldexp(Big1(1), EpsExponent<Big1>());
+            if (mp::abs(f.x) > bound)
+                return f.x > 0 ? 1 : -1;
+        } else {
+            const LoanT<Big2> L = Rebuild<Big2>(loan);
+            const Val<Big2> f = DebtT(L, k);
+            return f.x > 0 ? 1 : f.x < 0 ? -1 : 0;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The nearest double to a solved figure, worked out in 320 bits and, where
+// that cannot tell, in 1600.
+template <class Solve>
+Solution Solved(Solve solve) {
+    Solution out;
+    const Val<Big1> v1 = solve(static_cast<Big1*>(nullptr));
+    if (mp::isnan(v1.x))
+        return out;
+    ScaledDouble d{0, 0};
+    const Big1 bound = Big1(v1.mag) * mp::ldexp(Big1(1), EpsExponent<Big1>());
+    if (!BigNearest(v1.x, bound, false, d)) {
+        const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
+        BigNearest(v2.x, Big2(0), true, d);
+    }
+    out.nearest = d.exponent == 0 ? d.significand : std::ldexp(d.significand, 2000);
+    const double hi = v1.x.convert_to<double>();
+    out.exact = {hi, (v1.x - Big1(hi)).convert_to<double>()};
+    out.ok = std::isfinite(out.nearest);
+    return out;
+}
+
+}  // namespace
+
+Solution SolvePayment(double a, double r, double n) {
+    return Solved([&](auto* tag) {
+        using B = std::remove_pointer_t<decltype(tag)>;
+        return PaymentT(B(a), B(r), B(n));
+    });
+}
+
+Solution SolveAmount(double p, double r, double n) {
+    return Solved([&](auto* tag) {
+        using B = std::remove_pointer_t<decltype(tag)>;
+        return AmountT(B(p), B(r), B(n));
+    });
+}
+
+Solution SolveMonths(double a, double r, double p) {
+    return Solved([&](auto* tag) {
+        using B = std::remove_pointer_t<decltype(tag)>;
+        return MonthsT(B(a), B(r), B(p));
+    });
+}
+
+Solution SolveRate(DD rate, double a, double n, double p) {
+    return Solved([&](auto* tag) {
+        using B = std::remove_pointer_t<decltype(tag)>;
+        B start = B(rate.hi) + B(rate.lo);
+        const double sign = a < 0 ? -1.0 : 1.0;
+        const B r = RateT(start, sign * a, n, sign * p);
+        return Val<B>{r, 64 * std::fabs(r.template convert_to<double>())};
+    });
+}
+
+double WholeMonths(DD n, double a, double r, double p) {
+    const double count = n.hi;
+    const double nearest = std::nearbyint(count);
+    if (!(count > 0.0)) {
+        if (std::fabs(count - nearest) <= 1e-9 * std::fabs(nearest))
+            return nearest + 0.0;
+        return std::ceil(count) + 0.0;
+    }
+    if (!(std::fabs(count - nearest) <= 1e-9 * nearest))
+        return std::ceil(count);
+    // Near a whole count the debt it leaves decides, with its sign taken
+    // from the loan's: overpaid or printing as 0.00 ends the loan there.
+    Loan loan;
+    loan.given[kAmount] = a;
+    loan.given[kInterest] = r;
+    loan.given[kMonths] = nearest;
+    loan.given[kPayment] = p;
+    loan.computed = -1;
+    loan.by_payment = true;
+    loan.amount = {a, 0};
+    loan.rate = {r, 0};
+    loan.months = n;
+    loan.payment = {p, 0};
+    loan.growth = Log1p(loan.rate);
+    loan.expm1_term = Expm1(Mul(loan.months, loan.growth.hi > 0 ? Neg(loan.growth) : loan.growth));
+    const double sign = a < 0 ? -1.0 : 1.0;
+    const int owed = DebtSign(loan, nearest) * static_cast<int>(sign);
+    if (owed <= 0)
+        return nearest;
+    const ScaledDouble left = Decide(loan, Quantity::kDebt, nearest, Debt(loan, nearest));
+    if (left.exponent == 0 && DecimalText(std::fabs(left.significand), 2) == "0.00")
+        return nearest;
+    return nearest + 1.0;
+}
+
+}  // namespace homeloan
