@@ -11,9 +11,8 @@
 //   Add, Sub:  |computed - exact| <= 3 u^2 |exact|
 //   Mul:       |computed - exact| <= 7 u^2 |exact|
 //   Div:       |computed - exact| <= 15 u^2 |exact|
-// for results and operands well inside the range of a double: no operand
-// past 2^995 (the split overflows) and no result below 2^-960 (the low
-// part loses digits to underflow).  Examples:
+// for results well inside the range of a double: none below 2^-960, where
+// the low part loses digits to underflow, and none past the largest double.  Examples:
 //
 //   TwoProduct(0x1.fffffffffffffp0, 0x1.fffffffffffffp0) -> {0x1.ffffffffffffep1, 0x1p-104}
 //   Add({1, 0}, {0x1p-80, 0})                           -> {1, 0x1p-80}
@@ -50,13 +49,30 @@ inline DD Split(double a) {
     return {hi, a - hi};
 }
 
-// hi + lo = a * b exactly (Dekker), while the product neither overflows
-// nor underflows.
-inline DD TwoProduct(double a, double b) {
+// hi + lo = a * b exactly (Dekker), for |a|, |b| < 2^995 and a product
+// that neither overflows nor comes near underflow.
+inline DD DekkerProduct(double a, double b) {
     const double p = a * b;
     const DD x = Split(a);
     const DD y = Split(b);
     return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+// The same for any finite factors: past 2^995 the split would overflow, so
+// the factor is scaled down by a power of two first, which is exact; the
+// product's own overflow then gives infinity as it should.
+inline DD TwoProduct(double a, double b) {
+    constexpr double kLarge = 0x1p995;
+    constexpr double kMax = 0x1.fffffffffffffp1023;
+    if ((a > kLarge && a <= kMax) || (a < -kLarge && a >= -kMax)) {
+        const DD p = DekkerProduct(a * 0x1p-28, b);
+        return {p.hi * 0x1p28, p.lo * 0x1p28};
+    }
+    if ((b > kLarge && b <= kMax) || (b < -kLarge && b >= -kMax)) {
+        const DD p = DekkerProduct(a, b * 0x1p-28);
+        return {p.hi * 0x1p28, p.lo * 0x1p28};
+    }
+    return DekkerProduct(a, b);
 }
 
 inline DD Neg(DD a) { return {-a.hi, -a.lo}; }

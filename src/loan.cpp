@@ -212,9 +212,10 @@ Val<T> MonthsT(const T& a, const T& r, const T& p) {
 }
 
 // The rate at which n payments p repay a, by Newton's method on
-// g(u) = u (p n - a) - p tail(-n u) - a tail(u), with tail(y) = e^y - 1 - y,
-// which is p (1 - (1 + r)^-n) - a r with r = e^u - 1, free of the
-// cancellation between its two parts near a zero rate.
+// g(u) = p (1 - e^(-n u)) - a (e^u - 1), which is 0 where r = e^u - 1 is the
+// rate.  Near a zero rate g is summed as u (p n - a) - p tail(-n u) -
+// a tail(u), with tail(y) = e^y - 1 - y, free of the cancellation between
+// its two parts.
 template <class T>
 T RateT(const T& start, double a, double n, double p) {
     const T A = Of<T>(a);
@@ -223,8 +224,13 @@ T RateT(const T& start, double a, double n, double p) {
     const T surplus = P * N - A;
     T u = Log1pT(start);
     for (int it = 0; it < 12; ++it) {
-        const T g = u * surplus - P * ExpTail(-(N * u)) - A * ExpTail(u);
-        const T slope = surplus + P * N * Expm1T(-(N * u)) - A * Expm1T(u);
+        // Away from a zero rate the two parts no longer cancel, while the
+        // tails would: u (p n - a) and p tail(-n u) both grow like n u.
+        const T nu = N * u;
+        const bool near_zero = std::fabs(Hi(nu)) <= 1 && std::fabs(Hi(u)) <= 1;
+        const T g = near_zero ? u * surplus - P * ExpTail(-nu) - A * ExpTail(u)
+                              : -(P * Expm1T(-nu)) - A * Expm1T(u);
+        const T slope = P * N * ExpT(-nu) - A * ExpT(u);
         const T step = g / slope;
         u = u - step;
         if (AbsT(step) <= AbsT(u) * Tiny<T>() || step == Of<T>(0.0))
@@ -591,8 +597,14 @@ Solution Solved(Solve solve) {
         BigNearest(v2.x, Big2(0), true, d);
     }
     out.nearest = d.exponent == 0 ? d.significand : std::ldexp(d.significand, 2000);
-    const double hi = v1.x.convert_to<double>();
-    out.exact = {hi, (v1.x - Big1(hi)).convert_to<double>()};
+    double hi = v1.x.convert_to<double>();
+    // A count too small for a double must not pass for none at all: a loan
+    // of 1e-300 repaid at 1e30 a month still takes one payment.
+    if (hi == 0 && v1.x != 0)
+        hi = v1.x > 0 ? std::numeric_limits<double>::denorm_min()
+                      : -std::numeric_limits<double>::denorm_min();
+    out.exact = {hi, hi == 0 || std::fabs(hi) < 0x1p-1000 ? 0.0
+                                                         : (v1.x - Big1(hi)).convert_to<double>()};
     out.ok = std::isfinite(out.nearest);
     return out;
 }
@@ -630,16 +642,21 @@ Solution SolveRate(DD rate, double a, double n, double p) {
     });
 }
 
+double RoundUpMonths(double n) {
+    const double nearest = std::nearbyint(n);
+    if (std::fabs(n - nearest) <= 1e-9 * std::fabs(nearest))
+        return nearest;
+    // Up means towards plus infinity for a negative count too; adding zero
+    // turns the -0 of a count just below zero into the plain 0 it is.
+    return std::ceil(n) + 0.0;
+}
+
 double WholeMonths(DD n, double a, double r, double p) {
-    const double count = n.hi;
-    const double nearest = std::nearbyint(count);
-    if (!(count > 0.0)) {
-        if (std::fabs(count - nearest) <= 1e-9 * std::fabs(nearest))
-            return nearest + 0.0;
-        return std::ceil(count) + 0.0;
-    }
-    if (!(std::fabs(count - nearest) <= 1e-9 * nearest))
-        return std::ceil(count);
+    const double whole = RoundUpMonths(n.hi);
+    // A count below the whole number is rounded up to it in any case.
+    if (!(n.hi > 0.0) || n.hi < whole)
+        return whole;
+    const double nearest = whole;
     // Near a whole count the debt it leaves decides, with its sign taken
     // from the loan's: overpaid or printing as 0.00 ends the loan there.
     Loan loan;

@@ -149,11 +149,17 @@ Solution SolveMonths(double a, double r, double p);
 // (and where needed 1600) bits.
 Solution SolveRate(DD estimate, double a, double n, double p);
 
+// Rounds a month count up to whole months, except that a count within a
+// relative 1e-9 of a whole number is taken as that number: solving an
+// exact payment back for its months gives 360.00000000000017, not 361.
+//   360.00000000000017 -> 360     360.0087 -> 361     10.58 -> 11
+//   -9.58 -> -9 (a negative amount repaid by positive payments)
+double RoundUpMonths(double n);
+
 // The whole number of payments for the exact count n of amount a, rate r
 // and payment p: a count within a relative 1e-9 of a whole w is w when the
 // debt after w payments is 0, overpaid or prints as 0.00, and w + 1 when
-// more is owed; any other count is rounded up.  A count at or below 0 is
-// rounded up towards 0.
+// more is owed; any other count goes by RoundUpMonths.
 //   1000 at 1 % a month by 100       -> 11 (10.58)
 //   36000000001 at 0 % by 100000000  -> 361 (1.00 left after 360)
 double WholeMonths(DD n, double a, double r, double p);

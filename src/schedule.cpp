@@ -219,8 +219,10 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
     char block[kBlock];
     std::size_t used = 0;
     bool writing = true;
+    double debt = params.Value[kAmount];
     for (std::uint64_t k = 0; k < rows.rows && writing; ++k) {
         const RowFigures row = NextRow(rows);
+        debt = row.debt;
         month += 1.0;
         if (month > 11.0) {
             month = 0.0;
@@ -236,6 +238,8 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
     }
     if (used > 0 && writing)
         dest.write(block, static_cast<std::streamsize>(used));
+    // The debt slot is run down as the rows go; it ends at what is left.
+    params.Value[kAmount] = debt + 0.0;
 }
 
 }  // namespace homeloan

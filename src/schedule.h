@@ -81,8 +81,9 @@ void StartRows(ScheduleRows& s, const ParamSet& params, const RunState& run);
 // The figures of the next row.
 RowFigures NextRow(ScheduleRows& s);
 
-// Writes the header and the rows.  Advances the start month and year.
-// Stops early when the destination can no longer be written.
+// Writes the header and the rows.  Advances the start month and year and
+// leaves the debt after the last row in the amount's slot.  Stops early
+// when the destination can no longer be written.
 void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest);
 
 }  // namespace homeloan

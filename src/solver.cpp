@@ -81,9 +81,9 @@ Residual Evaluate(double u, const Target& target) {
 }
 
 // Below u = -40, 1 + r is under 2^-57 and the rate rounds to -1; above
-// u = 710 it is past the largest double.
+// u = 709.78 it is past the largest double.
 constexpr double kLowest = -40;
-constexpr double kHighest = 710;
+constexpr double kHighest = 709.78;
 
 // Newton's error squares with each step here, so once its correction is
 // below 2^-40 of u what is left is at a double's rounding.  The estimate

@@ -30,7 +30,7 @@ using homeloan::RunState;
 const std::string& kHeader = e2e::kScheduleHeader;
 
 std::string Row(int month, double year, double interest, double principal, double debt,
-                long double total) {
+                homeloan::ScaledDouble total) {
     std::vector<char> buf(kRowMax);
     std::size_t len = FormatRow(buf.data(), month, year, interest, principal, debt, total);
     return std::string(buf.data(), len);
@@ -42,7 +42,7 @@ struct RowCase {
     const char* name;
     int month;
     double year, interest, principal, debt;
-    long double total;
+    homeloan::ScaledDouble total;
     std::string expected;
 };
 
@@ -56,33 +56,35 @@ TEST_P(RowLayout, MatchesTheFixedColumns) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RowLayout,
     testing::Values(
-        RowCase{"Typical", 11, 1997, 10.0, 78.85, 921.15, 10.0,
+        RowCase{"Typical", 11, 1997, 10.0, 78.85, 921.15, {10.0, 0},
                 "December   1997        10.00        78.85        921.15           10.00\n"},
         // The longest month name leaves one blank of its ten.
-        RowCase{"LongestName", 8, 2030, 0.0, 0.0, 0.0, 0.0,
+        RowCase{"LongestName", 8, 2030, 0.0, 0.0, 0.0, {0.0, 0},
                 "September  2030         0.00         0.00          0.00            0.00\n"},
-        RowCase{"ShortNameAndTwoDigitYear", 4, 98, 1.0, 2.0, 3.0, 4.0,
+        RowCase{"ShortNameAndTwoDigitYear", 4, 98, 1.0, 2.0, 3.0, {4.0, 0},
                 "May          98         1.00         2.00          3.00            4.00\n"},
         // Figures fill their fields exactly.
-        RowCase{"FullFields", 0, 2000, 1234567.25, 9999999.99, 1234567.5, 123456789.5,
+        RowCase{"FullFields", 0, 2000, 1234567.25, 9999999.99, 1234567.5, {123456789.5, 0},
                 "January    2000   1234567.25   9999999.99    1234567.50    123456789.50\n"},
         // Ties round away from zero after 15 significant digits, unlike
         // printf, which gives 0.12, 1.00, 2.67 and 9.99.
-        RowCase{"DecimalPrinting", 1, 2001, 0.125, 1.005, 2.675, 9.995,
+        RowCase{"DecimalPrinting", 1, 2001, 0.125, 1.005, 2.675, {9.995, 0},
                 "February   2001         0.13         1.01          2.68           10.00\n"},
         // A figure too wide for its field widens it and pushes the rest on.
-        RowCase{"WideFigures", 6, 12345, 12345678901.5, 0.0, 98765432109.25, 123456789012.5,
+        RowCase{"WideFigures", 6, 12345, 12345678901.5, 0.0, 98765432109.25, {123456789012.5, 0},
                 "July       12345   12345678901.50         0.00    98765432109.25    "
                 "123456789012.50\n"},
-        // The total of interest may pass the largest double.
-        RowCase{"TotalPastTheLargestDouble", 0, 2000, 1e300, 1e300, 1e300, 4e308L,
+        // The total of interest may pass the largest double: 4e308 is
+        // 2.2251... times 2^1024.
+        RowCase{"TotalPastTheLargestDouble", 0, 2000, 1e300, 1e300, 1e300,
+                {4e300 / 0x1p1000 * 1e8 / 0x1p24, 1024},
                 "January    2000   1" + std::string(300, '0') + ".00   1" + std::string(300, '0') +
                     ".00    1" + std::string(300, '0') + ".00    4" + std::string(308, '0') +
                     ".00\n"}),
     [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 TEST(RowLayout, TitlesSitAboveTheirColumns) {
-    std::string row = Row(11, 1997, 10.0, 78.85, 921.15, 10.0);
+    std::string row = Row(11, 1997, 10.0, 78.85, 921.15, {10.0, 0});
     ASSERT_EQ(row.size(), 72u);  // 71 characters and the line feed
     std::string titles = kHeader.substr(1, kHeader.find('\n', 1) - 1);
     EXPECT_EQ(titles.find("Date"), 0u);

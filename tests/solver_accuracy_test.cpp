@@ -184,8 +184,9 @@ TEST(SolverAccuracy, Months) {
                 auto p = static_cast<double>(Payment(a, r, n));
                 std::string at = Where(a, annual, n, p);
                 Solved run = SolveFor(homeloan::kMonths, a, annual, 0, p);
-                if (a * r >= p) {
-                    // The payment rounded down onto the interest.
+                if (Quad(a) * r >= Quad(p)) {
+                    // The payment rounded down onto the interest, exactly
+                    // as held: a hair above it still repays the loan.
                     EXPECT_EQ(run.outcome, homeloan::SolveOutcome::kNeverPaidOff) << at;
                     continue;
                 }

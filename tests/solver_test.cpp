@@ -4,6 +4,7 @@
 // Expected values are exact results for the given doubles, worked out once
 // in 50-digit arithmetic, or follow from hand calculation.
 #include "solver.h"
+#include "loan.h"
 
 #include <gtest/gtest.h>
 
