@@ -141,6 +141,7 @@ template <class T>
 struct Val {
     T x;
     double mag = 0.0;
+    bool exact = false;  // the formula gives the figure itself, no rounding
 };
 
 // ---- The loan in a number type ---------------------------------------------
@@ -176,7 +177,7 @@ Val<T> PaymentT(const T& a, const T& r, const T& n) {
         return {x, 4 * std::fabs(Hi(x))};
     }
     if (r == Of<T>(-1.0))
-        return {Of<T>(0.0), 0.0};
+        return {Of<T>(0.0), 0.0, true};
     const T u = Log1pT(r);
     const T x = a * r / -Expm1T(-(n * u));
     return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
@@ -187,7 +188,7 @@ Val<T> AmountT(const T& p, const T& r, const T& n) {
     if (!(Hi(r) > -1.0))
         return {Of<T>(kNaN), kInf};
     if (p == Of<T>(0.0))
-        return {Of<T>(0.0), 0.0};
+        return {Of<T>(0.0), 0.0, true};
     if (r == Of<T>(0.0))
         return {p * n, 0.0};
     const T u = Log1pT(r);
@@ -253,7 +254,11 @@ LoanT<T> Rebuild(const Loan& loan) {
         L.a = AmountT(L.p, L.r, L.n).x;
         break;
     case kInterest: {
-        // Newton from the double-double rate doubles its digits each step.
+        // A rate of exactly 0 is exact (p n = a); any other is settled by
+        // Newton from the double-double rate, which doubles its digits
+        // each step.
+        if (loan.rate.hi == 0)
+            break;
         T start = Of<T>(loan.rate.hi);
         start = start + Of<T>(loan.rate.lo);
         const double sign = loan.given[kAmount] < 0 ? -1.0 : 1.0;
@@ -298,19 +303,28 @@ LoanT<DD> Fast(const Loan& loan) {
 template <class T>
 Val<T> DebtT(const LoanT<T>& L, double k) {
     if (k == 0)
-        return {L.a, 0.0};
+        return {L.a, 0.0, true};
+    const T m = L.n - Of<T>(k);
+    // From the payment only in the last month of a solved term, where the
+    // sign of what is left decides the last row; before it the term's form
+    // keeps the digits that the payment's would lose to cancellation.  The
+    // solved count's own error (2^-104 of it) then adds n (|u| + 1/m) units.
+    double count_error = 0;
     if (L.by_payment) {
         if (L.kind == 0) {
+            // a - k p, exact but for the one rounding of a double-double.
             const T x = L.a - L.p * Of<T>(k);
-            return {x, std::fabs(Hi(x))};
+            return {x, std::fabs(Hi(x)), Hi(x) == 0};
         }
-        const T owed = L.a * L.r - L.p;
-        const T s = owed * Expm1T(L.u * Of<T>(k)) / L.r;
-        return {L.a + s, 4 * std::fabs(Hi(L.a)) + (k * L.abs_u + 16) * std::fabs(Hi(s))};
+        if (!(Hi(m) >= 1)) {
+            const T owed = L.a * L.r - L.p;
+            const T s = owed * Expm1T(L.u * Of<T>(k)) / L.r;
+            return {L.a + s, 4 * std::fabs(Hi(L.a)) + (k * L.abs_u + 16) * std::fabs(Hi(s))};
+        }
+        count_error = L.n_hi * (L.abs_u + 1 / Hi(m) + 1 / L.n_hi);
     }
-    if (L.kind == -1)
-        return {Of<T>(0.0), 0.0};
-    const T m = L.n - Of<T>(k);
+    if (L.kind == -1 || Hi(m) == 0)
+        return {Of<T>(0.0), 0.0, true};  // nothing is left at the end of the term
     if (L.kind == 0) {
         const T x = L.a * m / L.n;
         return {x, 16 * std::fabs(Hi(x))};
@@ -318,7 +332,7 @@ Val<T> DebtT(const LoanT<T>& L, double k) {
     T x = L.a * Expm1T(L.v * m) / L.em1_nv;
     if (Hi(L.u) < 0)
         x = x * ExpT(L.u * Of<T>(k));
-    const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16;
+    const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16 + count_error;
     return {x, factor * std::fabs(Hi(x))};
 }
 
@@ -326,12 +340,12 @@ template <class T>
 Val<T> PrincipalT(const LoanT<T>& L, double k) {
     if (L.by_payment) {
         if (L.kind == 0)
-            return {L.p, 0.0};
+            return {L.p, 0.0, true};
         const T x = (L.p - L.a * L.r) * ExpT(L.u * Of<T>(k - 1));
         return {x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
     }
     if (L.kind == -1)
-        return {k == 1 ? L.a : Of<T>(0.0), 0.0};
+        return {k == 1 ? L.a : Of<T>(0.0), 0.0, true};
     if (L.kind == 0) {
         const T x = L.a / L.n;
         return {x, 4 * std::fabs(Hi(x))};
@@ -347,16 +361,18 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
     const T x = L.r * before.x;
     // The first interest of a loan whose amount and rate are both doubles
     // is their exact product.
-    const bool exact = k == 1 && L.exact_ar;
-    return {x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x)))};
+    const bool exact = k == 1 && L.exact_ar && (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0
+                                                            : std::fabs(Hi(x)) > 0x1p-960);
+    return {x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x))),
+            exact || (before.exact && Hi(before.x) == 0)};
 }
 
 template <class T>
 Val<T> TotalT(const LoanT<T>& L, double k) {
     if (k == 0 || L.kind == 0)
-        return {Of<T>(0.0), 0.0};
+        return {Of<T>(0.0), 0.0, true};
     if (L.kind == -1)
-        return {-L.a, 0.0};
+        return {Of<T>(0.0) - L.a, 0.0, true};
     const double kr = k * std::fabs(Hi(L.r));
     if (Hi(L.u) > 0 && kr > 0.125) {
         const Val<T> debt = DebtT(L, k);
@@ -402,7 +418,7 @@ Val<T> FigureT(const LoanT<T>& L, Quantity q, double k) {
         const Val<T> whole = TotalT(L, k - 1);
         const Val<T> last = InterestT(L, k);
         const T x = whole.x + last.x;
-        return {x, whole.mag + last.mag + 4 * std::fabs(Hi(x))};
+        return {x, whole.mag + last.mag + 4 * std::fabs(Hi(x)), whole.exact && last.exact};
     }
     case Quantity::kTotal:
     default:
@@ -432,6 +448,8 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     }
     const B scaled_bound = exponent != 0 ? mp::ldexp(bound, -exponent) : bound;
     double d = scaled.template convert_to<double>();
+    if (d == 0)
+        d = x < 0 ? -0.0 : 0.0;  // a figure below the smallest double keeps its sign
     for (int tries = 0; tries < 4; ++tries) {
         const B mid_down = (B(d) + B(Prev(d))) / 2;
         const B mid_up = (B(d) + B(Next(d))) / 2;
@@ -461,11 +479,41 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     return false;
 }
 
+// The slow path's loan, kept from one figure to the next of the same
+// schedule: rebuilding it solves the computed figure again.
+template <class B>
+const LoanT<B>& Rebuilt(const Loan& loan) {
+    struct Cache {
+        bool valid = false;
+        double given[kAmountSlots] = {0, 0, 0, 0};
+        int computed = -1;
+        bool by_payment = false;
+        DD rate;
+        LoanT<B> loan;
+    };
+    static Cache cache;
+    bool same = cache.valid && cache.computed == loan.computed &&
+                cache.by_payment == loan.by_payment && cache.rate == loan.rate;
+    for (int s = 0; s < kAmountSlots && same; ++s)
+        same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
+               std::bit_cast<std::uint64_t>(loan.given[s]);
+    if (!same) {
+        cache.loan = Rebuild<B>(loan);
+        for (int s = 0; s < kAmountSlots; ++s)
+            cache.given[s] = loan.given[s];
+        cache.computed = loan.computed;
+        cache.by_payment = loan.by_payment;
+        cache.rate = loan.rate;
+        cache.valid = true;
+    }
+    return cache.loan;
+}
+
 template <class B>
 bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
-    const LoanT<B> L = Rebuild<B>(loan);
+    const LoanT<B>& L = Rebuilt<B>(loan);
     const Val<B> f = FigureT(L, q, k);
-    const B bound = B(f.mag) * mp::ldexp(B(1), EpsExponent<B>());
+    const B bound = f.exact ? B(0) : B(f.mag) * mp::ldexp(B(1), EpsExponent<B>());
     return BigNearest(f.x, bound, must, out);
 }
 
@@ -507,7 +555,9 @@ Loan LoanOf(const ParamSet& params, const RunState& run) {
 
 namespace {
 
-Approx ToApprox(const Val<DD>& v) { return {v.x, v.mag * Eps<DD>()}; }
+// A figure below 2^-1000 may have lost digits, or all of them, to
+// underflow: it is never taken as exact unless its formula makes it so.
+Approx ToApprox(const Val<DD>& v) { return {v.x, v.exact ? 0.0 : v.mag * Eps<DD>() + 0x1p-1000}; }
 
 }  // namespace
 
@@ -531,7 +581,7 @@ bool NearestDouble(const Approx& x, double& out) {
     // hi is the sum rounded to nearest, ties to even: exact values need
     // no more.
     if (x.error == 0) {
-        out = h;
+        out = h + 0.0;  // an exact zero is +0, whatever signs made it
         return true;
     }
     if (h == 0)
@@ -566,13 +616,13 @@ int DebtSign(const Loan& loan, double k) {
         return d.value.hi > 0 ? 1 : d.value.hi < 0 ? -1 : 0;
     for (int level = 0; level < 2; ++level) {
         if (level == 0) {
-            const LoanT<Big1> L = Rebuild<Big1>(loan);
+            const LoanT<Big1>& L = Rebuilt<Big1>(loan);
             const Val<Big1> f = DebtT(L, k);
             const Big1 bound = Big1(f.mag) * mp::ldexp(Big1(1), EpsExponent<Big1>());
             if (mp::abs(f.x) > bound)
                 return f.x > 0 ? 1 : -1;
         } else {
-            const LoanT<Big2> L = Rebuild<Big2>(loan);
+            const LoanT<Big2>& L = Rebuilt<Big2>(loan);
             const Val<Big2> f = DebtT(L, k);
             return f.x > 0 ? 1 : f.x < 0 ? -1 : 0;
         }
@@ -683,3 +733,4 @@ double WholeMonths(DD n, double a, double r, double p) {
 }
 
 }  // namespace homeloan
+

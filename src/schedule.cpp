@@ -87,6 +87,8 @@ void CountWholePayments(ScheduleRows& s) {
         whole = std::min(whole, rows);
         s.whole = whole;
         s.final_row = whole < rows && (whole == 0 || sign * DebtSign(loan, whole) > 0);
+        // The first row whose debt leaves less than a month of the term.
+        s.tail = std::floor(n.hi) ;
         return;
     }
     whole = std::min(whole, rows);
@@ -100,9 +102,23 @@ void StartRun(ScheduleRows& s, std::uint64_t first) {
     const Loan& loan = s.loan;
     s.run_start = first - 1;
     const double left = s.whole - static_cast<double>(s.run_start);
-    // At -100 % a month 1 + r is 0 and no step back is possible.
-    const std::size_t longest = loan.rate.hi == -1.0 ? 1 : kRun;
+    // A run spans a factor of at most e^40 between its first and last
+    // principal, so that no figure of it underflows on the way back while
+    // the anchor's does not.  At -100 % a month 1 + r is 0 and no step
+    // back is possible at all.
+    const double spread = std::floor(40 / std::fabs(loan.growth.hi));
+    std::size_t longest = kRun;
+    if (loan.rate.hi == -1.0 || !(spread >= 1))
+        longest = 1;
+    else if (spread < static_cast<double>(kRun))
+        longest = static_cast<std::size_t>(spread);
     s.run_length = left < static_cast<double>(longest) ? static_cast<std::size_t>(left) : longest;
+    // The last month of a solved term takes its debt from the payment,
+    // whose error is relative to the amount: it gets a run of its own, so
+    // that the error does not reach the rows before it.
+    if (s.tail > static_cast<double>(first) &&
+        static_cast<double>(s.run_start + s.run_length) >= s.tail)
+        s.run_length = static_cast<std::size_t>(s.tail - static_cast<double>(first));
     const double end = static_cast<double>(s.run_start + s.run_length);
     const std::size_t len = s.run_length;
     const Approx debt = Debt(loan, end);
@@ -144,7 +160,8 @@ void StartRun(ScheduleRows& s, std::uint64_t first) {
     }
     // The first interest of a loan whose amount and rate are both doubles
     // is their exact product.
-    if (s.run_start == 0 && loan.computed != kAmount && loan.computed != kInterest)
+    if (s.run_start == 0 && loan.computed != kAmount && loan.computed != kInterest &&
+        std::fabs(s.interest[1].hi) > 0x1p-960)
         s.interest_error[1] = 0;
 }
 
@@ -191,7 +208,8 @@ RowFigures NextRow(ScheduleRows& s) {
         // left, the debt before this month's interest.
         const Approx before = k == 1 ? Approx{loan.amount, 0.0} : Debt(loan, kd - 1);
         Approx interest = Times(rate, before);
-        if (k == 1 && loan.computed != kAmount && loan.computed != kInterest)
+        if (k == 1 && loan.computed != kAmount && loan.computed != kInterest &&
+            std::fabs(interest.value.hi) > 0x1p-960)
             interest.error = 0;
         const Approx total = Plus(Total(loan, kd - 1), interest);
         row.interest = Decided(loan, Quantity::kInterest, kd, interest);

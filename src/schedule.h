@@ -59,6 +59,7 @@ struct ScheduleRows {
     std::uint64_t rows = 0;   // rows to print
     double whole = 0;         // rows that are whole payments
     bool final_row = false;   // a last fraction of a payment follows them
+    double tail = 0;          // the first row of a solved term's last month
     std::uint64_t next = 1;   // the row NextRow gives next
     // The current run: rows run_start + 1 .. run_start + run_length.
     std::uint64_t run_start = 0;
