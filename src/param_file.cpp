@@ -27,6 +27,20 @@ void Commit(LineReader& r, double value, ParamSet& params) {
     r.line = Line::kRest;
 }
 
+// Ends a number value.  A start year must be one the schedule can count on
+// from; anything else makes the line bad, as a month that names no month
+// does.  Adding 0 turns a year of -0 into 0.
+void CommitNumber(LineReader& r, double value, ParamSet& params) {
+    if (r.slot == kStartYear) {
+        if (!IsYear(value)) {
+            Reject(r);
+            return;
+        }
+        value += 0.0;
+    }
+    Commit(r, value, params);
+}
+
 // Takes one character of a line, never its line feed.  A NUL ends all the
 // line says, as it would for any C text routine, so it settles the verdict
 // just as the end of the line does; the bytes after it are unseen.
@@ -107,7 +121,7 @@ void LineChar(LineReader& r, char c, ParamSet& params) {
     }
     case Line::kNumber:
         if (c == '\0' || !ScanDecimal(r.number, c))
-            Commit(r, FinishDecimal(r.number), params);
+            CommitNumber(r, FinishDecimal(r.number), params);
         return;
     case Line::kRest:
         return;
