@@ -151,7 +151,12 @@ bool JudgeLine(std::string_view line, bool terminated, ParamSet& params) {
     return !r.bad;
 }
 
-void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
+namespace {
+
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void FeedText(LineReader& reader, std::string_view bytes, ParamSet& params) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     auto take = [&reader, &params](char c) { LineChar(reader, c, params); };
@@ -171,7 +176,34 @@ void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
     }
 }
 
+// Bytes held back while they may still be a byte-order mark turn out to
+// be text after all: the start of the first line.
+void ReleaseMark(LineReader& reader, ParamSet& params) {
+    const auto held = static_cast<std::size_t>(reader.mark);
+    reader.mark = LineReader::kPastMark;
+    FeedText(reader, kByteOrderMark.substr(0, held), params);
+}
+
+}  // namespace
+
+void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
+    // A byte-order mark is dropped only as the very first bytes of the
+    // file; anywhere else its bytes are text like any other.
+    while (reader.mark != LineReader::kPastMark && !bytes.empty()) {
+        const auto seen = static_cast<std::size_t>(reader.mark);
+        if (bytes.front() != kByteOrderMark[seen]) {
+            ReleaseMark(reader, params);
+            break;
+        }
+        bytes.remove_prefix(1);
+        reader.mark = seen + 1 == kByteOrderMark.size() ? LineReader::kPastMark : reader.mark + 1;
+    }
+    FeedText(reader, bytes, params);
+}
+
 void FinishBytes(LineReader& reader, ParamSet& params) {
+    if (reader.mark != LineReader::kPastMark)
+        ReleaseMark(reader, params);
     if (!reader.bad) {
         TextEnd(reader.text, [&reader, &params](char c) { LineChar(reader, c, params); });
         LineEnd(reader, params);

@@ -123,6 +123,7 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string kMark = "\xEF\xBB\xBF";
 const std::string kLong200Comment = ";" + std::string(199, 'c') + "\n";
 const std::string kPaymentPastColumn127 = ";" + std::string(130, ' ') + "PAYMENT=5\n";
 
@@ -237,6 +238,20 @@ const FileCase kFileCases[] = {
     {"CommentWithoutLineFeed", "MORTGAGE=1\n;", true, Given({{kAmount, 1}})},
     {"LastLineLoneCr", "MONTHS=360\r", true, Given({{kMonths, 360}})},
     {"MonthCutShortByTheEnd", "MONTHS=360\nSTARTMONTH=Ju", false, Given({{kMonths, 360}})},
+
+    // A UTF-8 byte-order mark is dropped as the very first bytes of the
+    // file, and only there.
+    {"MarkBeforeKeyword", kMark + "MONTHS=360\n", true, Given({{kMonths, 360}})},
+    {"MarkBeforeComment", kMark + "; loan\r\nMONTHS=360\r\n\x1a", true, Given({{kMonths, 360}})},
+    {"MarkBeforeEmptyLine", kMark + "\nMONTHS=360\n", true, Given({{kMonths, 360}})},
+    {"MarkAlone", kMark, true, Given({})},
+    {"MarkAndCtrlZ", kMark + "\x1a", true, Given({})},
+    {"MarkBeforeBlank", kMark + " MONTHS=360\n", false, Given({})},
+    {"MarkTwice", kMark + kMark + "MONTHS=360\n", false, Given({})},
+    {"MarkOnASecondLine", "MONTHS=360\n" + kMark + "MORTGAGE=1\n", false, Given({{kMonths, 360}})},
+    {"MarkCutShort", kMark.substr(0, 2) + "MONTHS=360\n", false, Given({})},
+    {"MarkCutShortByTheEnd", kMark.substr(0, 2), false, Given({})},
+    {"MarkFirstByteThenLineFeed", kMark.substr(0, 1) + "\nMONTHS=360\n", false, Given({})},
 
     // Lines are judged whole, whatever their length.
     {"Comment127", ";" + std::string(126, 'c') + "\n", true, Given({})},

@@ -68,8 +68,10 @@ inline bool WholeLine(std::string_view line, bool terminated, ParamSet& params) 
 
 // Splits a file image into lines as a text stream does and judges each
 // whole: CR-LF ends a line like LF, and a Ctrl-Z as the last byte is not
-// part of the file.
+// part of the file, nor is a UTF-8 byte-order mark as its first bytes.
 inline bool WholeFile(std::string bytes, ParamSet& params) {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
     if (!bytes.empty() && bytes.back() == '\x1a')
         bytes.pop_back();
     std::size_t at = 0;
