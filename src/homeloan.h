@@ -6,6 +6,7 @@
 #ifndef HOMELOAN_HOMELOAN_H
 #define HOMELOAN_HOMELOAN_H
 
+#include <cmath>
 #include <ctime>
 #include <exception>
 #include <iosfwd>
@@ -108,6 +109,12 @@ inline int MonthLookup(std::string_view text, int count) {
             return m;
     return -1;
 }
+
+// Whether a number read as a start year is a year: a whole number whose
+// magnitude is below 2^53, so that the schedule can count it on a year at a
+// time.  Not a number, the infinities, fractions and larger numbers are
+// no year.  A year of -0 is stored as 0, which prints without a sign.
+inline bool IsYear(double value) { return std::fabs(value) < 0x1p53 && std::trunc(value) == value; }
 
 // Files and standard input are text streams: a CR-LF pair ends a line
 // like a lone LF, a lone CR stays a character, and a Ctrl-Z that is the

@@ -27,6 +27,20 @@ void Commit(LineReader& r, double value, ParamSet& params) {
     r.line = Line::kRest;
 }
 
+// Ends a number value.  A start year must be one the schedule can count on
+// from; anything else makes the line bad, as a month that names no month
+// does.  Adding 0 turns a year of -0 into 0.
+void CommitNumber(LineReader& r, double value, ParamSet& params) {
+    if (r.slot == kStartYear) {
+        if (!IsYear(value)) {
+            Reject(r);
+            return;
+        }
+        value += 0.0;
+    }
+    Commit(r, value, params);
+}
+
 // Takes one character of a line, never its line feed.  A NUL ends all the
 // line says, as it would for any C text routine, so it settles the verdict
 // just as the end of the line does; the bytes after it are unseen.
@@ -107,7 +121,7 @@ void LineChar(LineReader& r, char c, ParamSet& params) {
     }
     case Line::kNumber:
         if (c == '\0' || !ScanDecimal(r.number, c))
-            Commit(r, FinishDecimal(r.number), params);
+            CommitNumber(r, FinishDecimal(r.number), params);
         return;
     case Line::kRest:
         return;
@@ -137,7 +151,12 @@ bool JudgeLine(std::string_view line, bool terminated, ParamSet& params) {
     return !r.bad;
 }
 
-void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
+namespace {
+
+// The UTF-8 byte-order mark that some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+void FeedText(LineReader& reader, std::string_view bytes, ParamSet& params) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     auto take = [&reader, &params](char c) { LineChar(reader, c, params); };
@@ -157,7 +176,34 @@ void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
     }
 }
 
+// Bytes held back while they may still be a byte-order mark turn out to
+// be text after all: the start of the first line.
+void ReleaseMark(LineReader& reader, ParamSet& params) {
+    const auto held = static_cast<std::size_t>(reader.mark);
+    reader.mark = LineReader::kPastMark;
+    FeedText(reader, kByteOrderMark.substr(0, held), params);
+}
+
+}  // namespace
+
+void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params) {
+    // A byte-order mark is dropped only as the very first bytes of the
+    // file; anywhere else its bytes are text like any other.
+    while (reader.mark != LineReader::kPastMark && !bytes.empty()) {
+        const auto seen = static_cast<std::size_t>(reader.mark);
+        if (bytes.front() != kByteOrderMark[seen]) {
+            ReleaseMark(reader, params);
+            break;
+        }
+        bytes.remove_prefix(1);
+        reader.mark = seen + 1 == kByteOrderMark.size() ? LineReader::kPastMark : reader.mark + 1;
+    }
+    FeedText(reader, bytes, params);
+}
+
 void FinishBytes(LineReader& reader, ParamSet& params) {
+    if (reader.mark != LineReader::kPastMark)
+        ReleaseMark(reader, params);
     if (!reader.bad) {
         TextEnd(reader.text, [&reader, &params](char c) { LineChar(reader, c, params); });
         LineEnd(reader, params);

@@ -19,7 +19,8 @@ bool JudgeLine(std::string_view line, bool terminated, ParamSet& params);
 
 // Splits a byte stream into lines as a text stream would (a CR-LF pair ends
 // a line like a lone LF, a lone CR stays, and a Ctrl-Z that is the very
-// last byte is dropped) and judges each line as its bytes arrive.  Lines
+// last byte is dropped), drops a UTF-8 byte-order mark (EF BB BF) that
+// opens the stream, and judges each line as its bytes arrive.  Lines
 // of any length are judged whole, yet nothing of them is kept but the few
 // bytes that can still change the verdict: the start of the keyword, the
 // first letters of a month name, the number at the start of a value.  So
@@ -44,6 +45,10 @@ struct LineReader {
     DecimalScanner number;
     TextStream text;
     bool bad = false;  // a bad line was seen; nothing more is judged
+    // Bytes of a byte-order mark seen at the start of the file, held back
+    // until the mark is whole; kPastMark once the mark or a text byte came.
+    static constexpr int kPastMark = -1;
+    int mark = 0;
 };
 
 void FeedBytes(LineReader& reader, std::string_view bytes, ParamSet& params);

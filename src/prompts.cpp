@@ -101,8 +101,10 @@ void AskStartDate(ParamSet& params, std::istream& in, std::ostream& out) {
         return;  // the start date stays as it was
     params.Value[kStartMonth] = month;
     Ask(in, out, Prompt[kStartYear], answer);
-    if (answer.First() != '\0')
-        params.Value[kStartYear] = answer.number;
+    // An answer that is no year keeps the year, as an unrecognised month
+    // keeps the month; adding 0 turns a year of -0 into 0.
+    if (answer.First() != '\0' && IsYear(answer.number))
+        params.Value[kStartYear] = answer.number + 0.0;
 }
 
 }  // namespace homeloan

@@ -45,7 +45,7 @@ int CompleteAmounts(ParamSet& params, std::istream& in, std::ostream& out);
 bool StartDateWanted(const ParamSet& params, const RunState& run);
 
 // Asks for the start month and, after a valid month only, the start year.
-// Never sets their flags.
+// An answer that is no year keeps the year.  Never sets their flags.
 void AskStartDate(ParamSet& params, std::istream& in, std::ostream& out);
 
 }  // namespace homeloan

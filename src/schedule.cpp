@@ -1,6 +1,7 @@
 #include "schedule.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +19,20 @@ std::size_t FormatRow(char* out, int month, double year, double interest, double
     while (p < out + 10)
         *p++ = ' ';
     *p++ = ' ';
-    p += FormatDecimal(p, year, 0, 4);
+    // A year is a whole number and every digit of it counts, where decimal
+    // printing would keep only 15.
+    if (std::trunc(year) == year && std::fabs(year) < 0x1p63) {
+        char digits[24];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(year)).ptr;
+        const auto len = static_cast<std::size_t>(end - digits);
+        for (std::size_t i = len; i < 4; ++i)
+            *p++ = ' ';
+        std::memcpy(p, digits, len);
+        p += len;
+    } else {
+        p += FormatDecimal(p, year, 0, 4);
+    }
     std::memcpy(p, "   ", 3);
     p += 3;
     p += FormatDecimal(p, interest, 2, 10);

@@ -623,11 +623,13 @@ TEST_P(BadFile, EndsTheRunWithStatus2) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadFile,
-    testing::Values(BadFileCase{"BlankBeforeKeyword", " MORTGAGE=5\n"},
-                    BadFileCase{"BadLastLineWithoutLineFeed", kTypicalNoDate + "PAYMNET=5"},
-                    // Bad only once the file ends: the month name is cut short.
-                    BadFileCase{"MonthCutShortByTheEndOfTheFile",
-                                kTypicalNoDate + "STARTMONTH=Ju"}),
+    testing::Values(
+        BadFileCase{"BlankBeforeKeyword", " MORTGAGE=5\n"},
+        BadFileCase{"BadLastLineWithoutLineFeed", kTypicalNoDate + "PAYMNET=5"},
+        // Bad only once the file ends: the month name is cut short.
+        BadFileCase{"MonthCutShortByTheEndOfTheFile", kTypicalNoDate + "STARTMONTH=Ju"},
+        BadFileCase{"StartYearThatIsNoYear", kTypicalNoDate + "STARTMONTH=Nov\nSTARTYEAR=2024.5\n"},
+        BadFileCase{"ByteOrderMarkOnALaterLine", kTypicalNoDate + "\xEF\xBB\xBFSTARTMONTH=Nov\n"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
 TEST(InputEndToEnd, BadLineNamesTheFileAsGiven) {
@@ -640,7 +642,90 @@ TEST(InputEndToEnd, BadLineNamesTheFileAsGiven) {
 }
 
 // ---------------------------------------------------------------------
+// The start year
+
+// 1000 at 12 % over 13 months from November, its rows worked out apart
+// from the program to 60 digits; YYYY and ZZZZ stand for the start year and
+// the year after it.
+const std::string kRowsFromDecember =
+    R"(December   YYYY        10.00        72.41        927.59           10.00
+January    ZZZZ         9.28        73.14        854.45           19.28
+February   ZZZZ         8.54        73.87        780.58           27.82
+March      ZZZZ         7.81        74.61        705.97           35.63
+April      ZZZZ         7.06        75.36        630.61           42.69
+May        ZZZZ         6.31        76.11        554.50           48.99
+June       ZZZZ         5.55        76.87        477.63           54.54
+July       ZZZZ         4.78        77.64        399.99           59.31
+August     ZZZZ         4.00        78.41        321.58           63.31
+September  ZZZZ         3.22        79.20        242.38           66.53
+October    ZZZZ         2.42        79.99        162.39           68.95
+November   ZZZZ         1.62        80.79         81.60           70.58
+December   ZZZZ         0.82        81.60          0.00           71.39
+)";
+
+struct YearCase {
+    const char* name;
+    std::string start;  // the STARTYEAR value
+    std::string year;   // the year as the schedule prints it, then the next
+    std::string next;
+};
+
+void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
+
+class StartYear : public testing::TestWithParam<YearCase> {};
+
+TEST_P(StartYear, CountsOnInTheSchedule) {
+    const YearCase& c = GetParam();
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt",
+              "MORTGAGE=1000\nINTEREST=12\nMONTHS=13\nSTARTMONTH=Nov\nSTARTYEAR=" + c.start + "\n");
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "", dir.path().string());
+    std::string rows = kRowsFromDecember;
+    for (std::size_t at; (at = rows.find("YYYY")) != std::string::npos;)
+        rows.replace(at, 4, c.year);
+    for (std::size_t at; (at = rows.find("ZZZZ")) != std::string::npos;)
+        rows.replace(at, 4, c.next);
+    EXPECT_EQ(r.out, e2e::kBanner +
+                         "\nMortgage Amount: $1000.00\nAnnual Interest: 12.00\n"
+                         "Number of Months: 13.00\nMonthly Payment: $82.41 (computed)\n" +
+                         kScheduleHeader + rows);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, StartYear,
+                         testing::Values(YearCase{"Ordinary", "2024", "2024", "2025"},
+                                         YearCase{"MinusZeroIsZero", "-0", "   0", "   1"},
+                                         YearCase{"NegativeToZero", "-1", "  -1", "   0"},
+                                         // Every digit shows, and the year still counts on.
+                                         YearCase{"JustBelowTwoToThe53", "9007199254740991",
+                                                  "9007199254740991", "9007199254740992"}),
+                         [](const testing::TestParamInfo<YearCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// At the console, a number that is no year keeps the year the file gave.
+TEST(InputEndToEnd, TypedYearThatIsNoYearKeepsTheFileYear) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kTypicalNoDate + "STARTYEAR=1998\n");
+    e2e::Result r = e2e::Run({"loan.txt", "-s"}, "jun\n1999.5\n", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "Start Month : Start Year: \n" + kResults + kTypicalSchedule);
+    EXPECT_EQ(r.status, 0);
+}
+
+// ---------------------------------------------------------------------
 // The text stream
+
+// Some editors save a file with a UTF-8 byte-order mark in front.
+TEST(InputEndToEnd, FileSavedWithAByteOrderMark) {
+    e2e::ScratchDir dir;
+    dir.Write("bom.txt",
+              "\xEF\xBB\xBF; loan for the house\r\nMORTGAGE = $100000\r\n"
+              "INTEREST=7.5\r\nMONTHS=360\r\nSTARTMONTH=June\r\nSTARTYEAR=1998\r\n");
+    e2e::Result r = e2e::Run({"bom.txt", "-s"}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\n" + kResults + kTypicalSchedule);
+    EXPECT_EQ(r.status, 0);
+}
 
 TEST(InputEndToEnd, CrLfFileWithCtrlZAtTheEnd) {
     e2e::ScratchDir dir;

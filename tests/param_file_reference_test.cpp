@@ -54,12 +54,16 @@ std::string RandomFile(std::mt19937_64& rng) {
         "December",  "ju",      "ma",       "may",     ";",      "; note",  "\n",
         "\n",        "\n",      "\r\n",     "\r",      "\x1a",   std::string(1, '\0'),
         "x",         "12345678901234567890123", "0.0000000000000000000001",
-        "9999999999999999999999e-3", ",",   "abc",
+        "9999999999999999999999e-3", ",",   "abc",       "-0",     "2024.5", "9007199254740991",
+        "9007199254740992", "\xEF\xBB\xBF", "\xEF\xBB",
     };
     // clang-format on
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> count(0, 40);
+    // Some files open with a byte-order mark, whole or cut short.
     std::string file;
+    if (rng() % 8 == 0)
+        file = std::string("\xEF\xBB\xBF").substr(0, 1 + rng() % 3);
     // Most lines start with a keyword, or the file would go bad at once.
     int n = count(rng);
     for (int i = 0; i < n; ++i) {

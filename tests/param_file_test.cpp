@@ -123,6 +123,7 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string kMark = "\xEF\xBB\xBF";
 const std::string kLong200Comment = ";" + std::string(199, 'c') + "\n";
 const std::string kPaymentPastColumn127 = ";" + std::string(130, ' ') + "PAYMENT=5\n";
 
@@ -159,6 +160,36 @@ const FileCase kFileCases[] = {
     {"UnknownWord", "LOAN=5\n", false, Given({})},
     {"OnlyEquals", "=5\n", false, Given({})},
     {"StartYear", "STARTYEAR=1998\n", true, Given({{kStartYear, 1998}})},
+    // A start year is a whole number below 2^53 in magnitude, so that the
+    // schedule can count it on; any other number makes the line bad.
+    {"YearNegative", "STARTYEAR=-44\n", true, Given({{kStartYear, -44}})},
+    {"YearZero", "STARTYEAR=0\n", true, Given({{kStartYear, 0}})},
+    {"YearMinusZeroIsZero", "STARTYEAR=-0\n", true, Given({{kStartYear, 0}})},
+    {"YearUnderflowingToMinusZero", "STARTYEAR=-1e-400\n", true, Given({{kStartYear, 0}})},
+    {"YearNoNumberIsZero", "STARTYEAR=abc\n", true, Given({{kStartYear, 0}})},
+    {"YearEmptyIsZero", "STARTYEAR=\n", true, Given({{kStartYear, 0}})},
+    {"YearWholeWithPointAndExponent", "STARTYEAR=2.024000e3 AD\n", true,
+     Given({{kStartYear, 2024}})},
+    {"YearSixteenDigits", "STARTYEAR=1234567890123456\n", true,
+     Given({{kStartYear, 1234567890123456}})},
+    {"YearBelowTwoToThe53", "STARTYEAR=9007199254740991\n", true,
+     Given({{kStartYear, 9007199254740991}})},
+    {"YearAboveMinusTwoToThe53", "STARTYEAR=-9007199254740991\n", true,
+     Given({{kStartYear, -9007199254740991}})},
+    {"YearTwoToThe53", "STARTYEAR=9007199254740992\n", false, Given({})},
+    {"YearMinusTwoToThe53", "STARTYEAR=-9007199254740992\n", false, Given({})},
+    {"YearHuge", "STARTYEAR=1e300\n", false, Given({})},
+    {"YearNotANumber", "STARTYEAR=nan\n", false, Given({})},
+    {"YearInfinite", "STARTYEAR=inf\n", false, Given({})},
+    {"YearMinusInfinity", "STARTYEAR=-inf\n", false, Given({})},
+    {"YearWithAHalf", "STARTYEAR=2024.5\n", false, Given({})},
+    {"YearMinusZeroPointFour", "STARTYEAR=-0.4\n", false, Given({})},
+    {"YearTinyFraction", "STARTYEAR=1e-300\n", false, Given({})},
+    {"YearFractionNearTwoToThe52", "STARTYEAR=4503599627370495.5\n", false, Given({})},
+    {"BadYearStopsTheRead", "MONTHS=360\nSTARTYEAR=nan\nMORTGAGE=1\n", false,
+     Given({{kMonths, 360}})},
+    {"BadYearAtTheEndWithoutLineFeed", "MONTHS=360\nSTARTYEAR=1998.5", false,
+     Given({{kMonths, 360}})},
     {"TypicalFile",
      "; loan for the house\nMORTGAGE = $100000\nINTEREST=7.5\nMONTHS=360\n"
      "STARTMONTH=June\nSTARTYEAR=1998\n",
@@ -207,6 +238,20 @@ const FileCase kFileCases[] = {
     {"CommentWithoutLineFeed", "MORTGAGE=1\n;", true, Given({{kAmount, 1}})},
     {"LastLineLoneCr", "MONTHS=360\r", true, Given({{kMonths, 360}})},
     {"MonthCutShortByTheEnd", "MONTHS=360\nSTARTMONTH=Ju", false, Given({{kMonths, 360}})},
+
+    // A UTF-8 byte-order mark is dropped as the very first bytes of the
+    // file, and only there.
+    {"MarkBeforeKeyword", kMark + "MONTHS=360\n", true, Given({{kMonths, 360}})},
+    {"MarkBeforeComment", kMark + "; loan\r\nMONTHS=360\r\n\x1a", true, Given({{kMonths, 360}})},
+    {"MarkBeforeEmptyLine", kMark + "\nMONTHS=360\n", true, Given({{kMonths, 360}})},
+    {"MarkAlone", kMark, true, Given({})},
+    {"MarkAndCtrlZ", kMark + "\x1a", true, Given({})},
+    {"MarkBeforeBlank", kMark + " MONTHS=360\n", false, Given({})},
+    {"MarkTwice", kMark + kMark + "MONTHS=360\n", false, Given({})},
+    {"MarkOnASecondLine", "MONTHS=360\n" + kMark + "MORTGAGE=1\n", false, Given({{kMonths, 360}})},
+    {"MarkCutShort", kMark.substr(0, 2) + "MONTHS=360\n", false, Given({})},
+    {"MarkCutShortByTheEnd", kMark.substr(0, 2), false, Given({})},
+    {"MarkFirstByteThenLineFeed", kMark.substr(0, 1) + "\nMONTHS=360\n", false, Given({})},
 
     // Lines are judged whole, whatever their length.
     {"Comment127", ";" + std::string(126, 'c') + "\n", true, Given({})},

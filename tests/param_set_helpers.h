@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -22,10 +23,12 @@ inline ParamSet Given(std::initializer_list<std::pair<int, double>> slots) {
 }
 
 // Values compare exactly: every expected value here is exact in binary.
+// The sign of a zero counts too, since a year of -0 prints its sign.
 inline void ExpectSame(const ParamSet& got, const ParamSet& want) {
     for (int s = 0; s < kSlots; ++s) {
         EXPECT_EQ(got.Spec[s], want.Spec[s]) << "flag of slot " << s;
         EXPECT_EQ(got.Value[s], want.Value[s]) << "value of slot " << s;
+        EXPECT_EQ(std::signbit(got.Value[s]), std::signbit(want.Value[s])) << "sign of slot " << s;
     }
 }
 

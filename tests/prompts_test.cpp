@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -359,6 +360,19 @@ TEST(AskStartDate, Answers) {
         {"may\n$1999\n", both, 4, 0, ""},
         {"may\n\r1999\n", both, 4, 1999, ""},
         {"may\n\t1999\n", both, 4, 1999, ""},
+        // A number that is no year keeps the year too: it must be whole
+        // and below 2^53 in magnitude.  A year of -0 is the year 0.
+        {"may\n-0\n", both, 4, 0, ""},
+        {"may\n-44\n", both, 4, -44, ""},
+        {"may\n9007199254740991\n", both, 4, 9007199254740991, ""},
+        {"may\n-9007199254740991\n", both, 4, -9007199254740991, ""},
+        {"may\n9007199254740992\n", both, 4, 2020, ""},
+        {"may\n1e300\n", both, 4, 2020, ""},
+        {"may\nnan\n", both, 4, 2020, ""},
+        {"may\ninf\n", both, 4, 2020, ""},
+        {"may\n-inf\n", both, 4, 2020, ""},
+        {"may\n2024.5\n", both, 4, 2020, ""},
+        {"may\n-0.4\n", both, 4, 2020, ""},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 40)));
@@ -371,6 +385,7 @@ TEST(AskStartDate, Answers) {
         EXPECT_EQ(out.str(), c.out);
         EXPECT_EQ(p.Value[kStartMonth], c.month);
         EXPECT_EQ(p.Value[kStartYear], c.year);
+        EXPECT_EQ(std::signbit(p.Value[kStartYear]), std::signbit(c.year));
         EXPECT_EQ(p.Spec[kStartMonth], 0);
         EXPECT_EQ(p.Spec[kStartYear], 0);
         EXPECT_EQ(Rest(in), c.left);

@@ -5,6 +5,7 @@
 #ifndef HOMELOAN_TESTS_WHOLE_LINE_READER_H
 #define HOMELOAN_TESTS_WHOLE_LINE_READER_H
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ namespace whole_line {
 using homeloan::Key;
 using homeloan::kSlots;
 using homeloan::kStartMonth;
+using homeloan::kStartYear;
 using homeloan::MonthLookup;
 using homeloan::ParamSet;
 using homeloan::PrefixEqualNoCase;
@@ -46,6 +48,14 @@ inline bool WholeLine(std::string_view line, bool terminated, ParamSet& params) 
                 if (month < 0)
                     return false;
                 params.Value[kStartMonth] = month;
+            } else if (slot == kStartYear) {
+                // A year is a whole number between -2^53 and 2^53, both
+                // excluded; -0 is the year 0.
+                double year = ReadDecimal(value);
+                if (!(std::floor(year) == year && year > -9007199254740992.0 &&
+                      year < 9007199254740992.0))
+                    return false;
+                params.Value[kStartYear] = year == 0 ? 0.0 : year;
             } else {
                 params.Value[slot] = ReadDecimal(value);
             }
@@ -58,8 +68,10 @@ inline bool WholeLine(std::string_view line, bool terminated, ParamSet& params) 
 
 // Splits a file image into lines as a text stream does and judges each
 // whole: CR-LF ends a line like LF, and a Ctrl-Z as the last byte is not
-// part of the file.
+// part of the file, nor is a UTF-8 byte-order mark as its first bytes.
 inline bool WholeFile(std::string bytes, ParamSet& params) {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
     if (!bytes.empty() && bytes.back() == '\x1a')
         bytes.pop_back();
     std::size_t at = 0;
