@@ -63,10 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "September  2030         0.00         0.00          0.00            0.00\n"},
         RowCase{"ShortNameAndTwoDigitYear", 4, 98, 1.0, 2.0, 3.0, {4.0, 0},
                 "May          98         1.00         2.00          3.00            4.00\n"},
-        RowCase{"NegativeYear", 4, -7, 1.0, 2.0, 3.0, 4.0,
+        RowCase{"NegativeYear", 4, -7, 1.0, 2.0, 3.0, {4.0, 0},
                 "May          -7         1.00         2.00          3.00            4.00\n"},
         // Every digit of a year counts, past the 15 that figures keep.
-        RowCase{"SixteenDigitYear", 0, 9007199254740991, 1.0, 2.0, 3.0, 4.0,
+        RowCase{"SixteenDigitYear", 0, 9007199254740991, 1.0, 2.0, 3.0, {4.0, 0},
                 "January    9007199254740991         1.00         2.00          3.00            "
                 "4.00\n"},
         // Figures fill their fields exactly.
