@@ -505,7 +505,7 @@ int ExactDigits(std::uint64_t m, std::int64_t exponent, char* digits, std::int64
 std::size_t WriteExact(char* out, std::uint64_t m, std::int64_t exponent, int decimals) {
     char digits[kDecimalTextMax];
     // sig * 10^(exp10 - 14) is the value rounded to fifteen digits.
-    char sig[15];
+    char sig[15] = {};
     std::int64_t exp10 = -1000;
     if (Width(m) + exponent > -80) {
         std::int64_t last_power = 0;
@@ -612,6 +612,10 @@ void Split(double magnitude, std::uint64_t& m, std::int64_t& exponent) {
     }
 }
 
+// The exact route holds about 28 KB of digits and limbs on the stack.  Kept
+// out of line, it stays out of the frames of the printing calls, whose
+// every page would otherwise be probed on each call (stack-clash
+// protection on Linux, ___chkstk_ms on Windows).
 [[gnu::noinline]] std::size_t WriteExactDouble(char* out, double magnitude, int decimals) {
     std::uint64_t m = 0;
     std::int64_t exponent = 0;
@@ -622,8 +626,9 @@ void Split(double magnitude, std::uint64_t& m, std::int64_t& exponent) {
 int ClampDecimals(int decimals) { return std::clamp(decimals, 0, kMaxDecimals); }
 
 // The text of a figure m * 2^exponent (m > 0) that a double may not hold.
-std::size_t FormatWide(char* out, std::uint64_t m, std::int64_t exponent, bool negative,
-                       int decimals, int width) {
+// Out of line for the same reason as WriteExactDouble.
+[[gnu::noinline]] std::size_t FormatWide(char* out, std::uint64_t m, std::int64_t exponent,
+                                         bool negative, int decimals, int width) {
     decimals = ClampDecimals(decimals);
     std::size_t len = 0;
     if (exponent + Width(m) > kWidestBits) {

@@ -19,7 +19,12 @@
 //   "123456789012345678909" -> 123456789012345678900 (21st digit dropped)
 //
 // The exponent is counted exactly however long the text: "0." followed by
-// 99,999,999 zeros and "1e1000000005" is 10^900000005, so infinity.
+// 99,999,999 zeros and "1e1000000005" is 10^900000005, so infinity.  The
+// digits kept round to the nearest double, ties to even, as strtod rounds.
+//
+// Both directions work in integers and in plain double operations that
+// IEEE arithmetic rounds alike everywhere, so every platform reads the
+// same doubles and prints the same bytes.
 //
 // FormatDecimal(out, value, decimals, width) writes value with exactly
 // `decimals` decimals, right-aligned in `width` characters (never cut).
