@@ -280,18 +280,24 @@ constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The double nearest q * 2^exponent, ties to even, where q holds 63 or 64
-// significant bits and `sticky` says that nonzero bits lie below it.  Below
-// the smallest normal double the spacing stays 2^-1074, as in any IEEE
-// rounding; what lands there reads as 0.  Past the largest double it is
-// infinity.
+// The double nearest q * 2^exponent, ties to even, where q holds at least
+// 54 significant bits and `sticky` says that nonzero bits lie below it.
+// Below the smallest normal double the spacing stays 2^-1074, as in any
+// IEEE rounding; what lands there reads as 0.  Past the largest double it
+// is infinity.
 double NearestNormal(std::uint64_t q, std::int64_t exponent, bool sticky) {
-    const int length = Width(q);
-    const std::int64_t top = exponent + length - 1;  // q * 2^exponent is in [2^top, 2^(top+1))
+    if (q == 0)
+        return 0.0;
+    // With q's top bit at 2^63, between 11 and 63 bits are dropped.
+    while (q >> 63 == 0) {
+        q <<= 1;
+        --exponent;
+    }
+    const std::int64_t top = exponent + 63;  // q * 2^exponent is in [2^top, 2^(top+1))
     const std::int64_t keep = top >= -1022 ? 53 : 53 - (-1022 - top);
     if (keep <= 0)
         return 0.0;
-    const int drop = length - static_cast<int>(keep);  // at least 10
+    const int drop = 64 - static_cast<int>(keep);
     std::uint64_t m = q >> drop;
     const std::uint64_t rest = q & ((std::uint64_t{1} << drop) - 1);
     const std::uint64_t half = std::uint64_t{1} << (drop - 1);
