@@ -147,13 +147,15 @@ void Subtract(BigInt& a, const BigInt& b) {
         --a.size;
 }
 
-// a = a / divisor; returns the remainder.
-std::uint32_t DivideSmall(BigInt& a, std::uint32_t divisor) {
+// a = a / 10^9; returns the remainder, nine decimal digits.  The divisor
+// is a constant, so that compilers divide by multiplying.
+std::uint32_t DivideByBillion(BigInt& a) {
+    constexpr std::uint64_t kBillion = 1'000'000'000;
     std::uint64_t rest = 0;
     for (int i = a.size - 1; i >= 0; --i) {
         const std::uint64_t part = (rest << 32) | a.limb[i];
-        a.limb[i] = static_cast<std::uint32_t>(part / divisor);
-        rest = part % divisor;
+        a.limb[i] = static_cast<std::uint32_t>(part / kBillion);
+        rest = part % kBillion;
     }
     while (a.size > 0 && a.limb[a.size - 1] == 0)
         --a.size;
@@ -488,17 +490,15 @@ int ExactDigits(std::uint64_t m, std::int64_t exponent, char* digits, std::int64
     char* const end = digits + kDecimalTextMax;
     char* p = end;
     while (n.size > 1 || (n.size == 1 && n.limb[0] >= 1'000'000'000)) {
-        std::uint32_t chunk = DivideSmall(n, 1'000'000'000);
-        for (int k = 0; k < 9; ++k) {
-            *--p = static_cast<char>('0' + chunk % 10);
-            chunk /= 10;
+        std::uint32_t chunk = DivideByBillion(n);
+        for (int k = 0; k < 4; ++k) {
+            p -= 2;
+            std::memcpy(p, kDigitPairs + 2 * (chunk % 100), 2);
+            chunk /= 100;
         }
+        *--p = static_cast<char>('0' + chunk);
     }
-    std::uint32_t chunk = n.size == 0 ? 0 : n.limb[0];
-    do {
-        *--p = static_cast<char>('0' + chunk % 10);
-        chunk /= 10;
-    } while (chunk != 0);
+    p = WriteDigitsBackwards(p, n.size == 0 ? 0 : n.limb[0]);
     const int count = static_cast<int>(end - p);
     std::memmove(digits, p, static_cast<std::size_t>(count));
     return count;
