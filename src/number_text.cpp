@@ -493,7 +493,7 @@ int ExactDigits(std::uint64_t m, std::int64_t exponent, char* digits, std::int64
         std::uint32_t chunk = DivideByBillion(n);
         for (int k = 0; k < 4; ++k) {
             p -= 2;
-            std::memcpy(p, kDigitPairs + 2 * (chunk % 100), 2);
+            std::memcpy(p, kDigitPairs + 2 * std::size_t{chunk % 100}, 2);
             chunk /= 100;
         }
         *--p = static_cast<char>('0' + chunk);
