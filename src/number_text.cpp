@@ -695,31 +695,6 @@ std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width
     return FormatWide(out, m, exponent, std::signbit(value.significand), decimals, width);
 }
 
-std::size_t FormatDecimal(char* out, long double value, int decimals, int width) {
-    // Only figures past the largest double need an exponent of their own,
-    // and those up to 1e70 times it, far beyond any sum of 2^64 such
-    // doubles, print their digits; past that they print as infinity.
-    const long double magnitude = std::fabs(value);
-    constexpr long double kLargest = std::numeric_limits<double>::max();
-    if (!(magnitude > kLargest) || !(magnitude < kLargest * 1e70L))
-        return FormatDecimal(out, static_cast<double>(value), decimals, width);
-    // The leading 64 bits of the significand, which are all of it where a
-    // long double has 64: rounding them to a double's 53 would move the
-    // fifteenth digit of about one figure in a thousand.
-    int exponent = 0;
-    const long double fraction = std::frexp(magnitude, &exponent);
-    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    return FormatWide(out, m, exponent - 64, std::signbit(value), decimals, width);
-}
-
-std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width) {
-    if (value.exponent == 0)
-        return FormatDecimal(out, value.significand, decimals, width);
-    return FormatDecimal(
-        out, std::ldexp(static_cast<long double>(value.significand), static_cast<int>(value.exponent)),
-        decimals, width);
-}
-
 std::string DecimalText(double value, int decimals, int width) {
     char buf[kDecimalTextMax + 64];
     if (width > static_cast<int>(kDecimalTextMax))

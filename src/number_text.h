@@ -126,21 +126,6 @@ std::size_t FormatDecimal(char* out, double value, int decimals, int width);
 // prints as infinity.
 std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width);
 
-// The same rule for a long double, whose figure may lie past the largest
-// double (a schedule's total interest can): 1e320L -> "1" followed by 320
-// zeros and ".00".  Figures within the range of a double print as that
-// double does; past the largest double the leading 64 bits of the
-// significand print exactly, and past 1e70 times it, infinity.
-std::size_t FormatDecimal(char* out, long double value, int decimals, int width);
-
-// A double significand with a binary exponent of its own: the value is
-// significand * 2^exponent.  Figures past the largest double use it.
-struct ScaledDouble {
-    double significand;
-    std::int64_t exponent;
-};
-std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width);
-
 // The same text as a string, for messages and tests.
 std::string DecimalText(double value, int decimals, int width = 0);
 

@@ -26,8 +26,9 @@ inline constexpr char kScheduleHeader[] =
     "\nDate                Interest    Principal  Remaining Debt  Total Interest\n"
     "------------------------------------------------------------------------------\n";
 
-// Room for the longest possible row: four figures of kDecimalTextMax each
-// and the date.
+// Room for the longest possible row: the date, three figures within the
+// range of a double (331 characters at most) and a total below 2^1100 (a
+// few more), and the blanks between them.
 inline constexpr std::size_t kRowMax = 2048;
 
 // Formats one row into out (at least kRowMax bytes); returns its length.
