@@ -103,13 +103,13 @@ inline bool NearestDoubleFast(const Approx& x, double& out) {
     const auto field = static_cast<unsigned>(bits >> 52) & 0x7ffu;
     if (x.error == 0 || field < 54 || field > 2045)
         return NearestDouble(x, out);
-    // Half a unit in the last place above; below too, but for a power of
-    // two, whose lower neighbour is half as far.
-    const double up = std::bit_cast<double>(static_cast<std::uint64_t>(field - 53) << 52);
-    const double down = (bits & ((std::uint64_t{1} << 52) - 1)) == 0 ? up / 2 : up;
+    // Half a unit in the last place, or half of that for a power of two,
+    // whose lower neighbour is nearer.  The slack covers the rounding of
+    // the sum.
+    const double half = std::bit_cast<double>(static_cast<std::uint64_t>(field - 53) << 52);
+    const double near = (bits & ((std::uint64_t{1} << 52) - 1)) == 0 ? half / 2 : half;
     constexpr double kSlack = 1 + 0x1p-50;
-    const double lo = x.value.lo;
-    if ((lo + x.error) * kSlack < up && (x.error - lo) * kSlack < down) {
+    if ((std::fabs(x.value.lo) + x.error) * kSlack < near) {
         out = h;
         return true;
     }

@@ -4,21 +4,24 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "number_text.h"
 
 namespace homeloan {
 
-std::size_t FormatRow(char* out, int month, double year, double interest, double principal,
-                      double debt, ScaledDouble total) {
-    char* p = out;
-    // "%-10s %4.0f   "
-    std::size_t name_len = std::strlen(MonthName[month]);
-    std::memcpy(p, MonthName[month], name_len);
-    p += name_len;
-    while (p < out + 10)
-        *p++ = ' ';
-    *p++ = ' ';
+namespace {
+
+// The year's text, "%4.0f   ", which changes once a year: the rows of a
+// year copy it.
+struct YearText {
+    char text[40];
+    std::size_t length = 0;
+};
+
+YearText FormatYear(double year) {
+    YearText out;
+    char* p = out.text;
     // A year is a whole number and every digit of it counts, where decimal
     // printing would keep only 15.
     if (std::trunc(year) == year && std::fabs(year) < 0x1p63) {
@@ -35,6 +38,21 @@ std::size_t FormatRow(char* out, int month, double year, double interest, double
     }
     std::memcpy(p, "   ", 3);
     p += 3;
+    out.length = static_cast<std::size_t>(p - out.text);
+    return out;
+}
+
+// "%-10s %4.0f   %10.2f   %10.2f    %10.2f    %12.2f\n"
+std::size_t FormatFigures(char* out, int month, const YearText& year, double interest,
+                          double principal, double debt, ScaledDouble total) {
+    char* p = out;
+    // Every name is at most nine letters, so the blanks after it fill
+    // eleven characters.
+    std::memcpy(p, "           ", 11);
+    std::memcpy(p, MonthName[month], std::strlen(MonthName[month]));
+    p += 11;
+    std::memcpy(p, year.text, year.length);
+    p += year.length;
     p += FormatDecimal(p, interest, 2, 10);
     std::memcpy(p, "   ", 3);
     p += 3;
@@ -47,6 +65,13 @@ std::size_t FormatRow(char* out, int month, double year, double interest, double
     p += FormatDecimal(p, total, 2, 12);
     *p++ = '\n';
     return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+std::size_t FormatRow(char* out, int month, double year, double interest, double principal,
+                      double debt, ScaledDouble total) {
+    return FormatFigures(out, month, FormatYear(year), interest, principal, debt, total);
 }
 
 std::uint64_t RowCount(double n) {
@@ -110,6 +135,60 @@ void CountWholePayments(ScheduleRows& s) {
     s.final_row = whole < rows && n.hi > whole;
 }
 
+// The rows of a run before its end, stepped back from there.  Each step
+// adds figures of one sign, takes a smaller one off, or scales one, so its
+// error is that of its operands and a rounding of them; the errors grow
+// towards the run's first row, and that row's bound serves the whole run.
+// Plain runs have every factor below 2^990, where the split product needs
+// no scaling.
+template <bool kPlain>
+void StepBack(ScheduleRows& s, double debt_error, double principal_error, double total_error) {
+    const Loan& loan = s.loan;
+    const std::size_t len = s.run_length;
+    const DD rate = loan.rate;
+    const double rate_error = loan.computed == kInterest ? kStep : 0.0;
+    const double rate_size = std::fabs(rate.hi);
+    const Approx back = len > 1 ? Discount(loan) : Approx{};
+    const double back_size = std::fabs(back.value.hi);
+    auto times = [](DD x, DD y) {
+        if constexpr (kPlain) {
+            const DD p = DekkerProduct(x.hi, y.hi);
+            return QuickTwoSum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
+        } else {
+            return Mul(x, y);
+        }
+    };
+    double interest_error = 0;
+    for (std::size_t i = len; i >= 1; --i) {
+        if (i == 1 && s.run_start == 0) {
+            s.debt[0] = loan.amount;  // the amount itself, exactly
+        } else {
+            debt_error += principal_error +
+                          (std::fabs(s.debt[i].hi) + std::fabs(s.principal[i].hi)) * kStep;
+            s.debt[i - 1] = SloppyAdd(s.debt[i], s.principal[i]);
+        }
+        s.interest[i] = times(rate, s.debt[i - 1]);
+        const double interest = std::fabs(s.interest[i].hi);
+        const double this_interest = rate_size * debt_error + interest * (rate_error + kStep);
+        interest_error = std::max(interest_error, this_interest);
+        total_error += this_interest + (std::fabs(s.total[i].hi) + interest) * kStep;
+        s.total[i - 1] = SloppyAdd(s.total[i], Neg(s.interest[i]));
+        if (i > 1) {
+            s.principal[i - 1] = times(s.principal[i], back.value);
+            principal_error = principal_error * back_size +
+                              std::fabs(s.principal[i - 1].hi) * (back.error + kStep);
+        }
+    }
+    s.debt_error = debt_error;
+    s.principal_error = principal_error;
+    s.interest_error = interest_error;
+    s.total_error = total_error;
+    // The first interest of a loan whose amount and rate are both doubles
+    // is their exact product.
+    s.first_exact = s.run_start == 0 && loan.computed != kAmount && loan.computed != kInterest &&
+                    std::fabs(s.interest[1].hi) > 0x1p-960;
+}
+
 // The debt, principal and total of the next run's rows, from the closed
 // forms at its end and steps back from there.
 void StartRun(ScheduleRows& s, std::uint64_t first) {
@@ -139,56 +218,24 @@ void StartRun(ScheduleRows& s, std::uint64_t first) {
     const Approx principal = Principal(loan, end);
     const Approx total = Total(loan, end);
     s.debt[len] = debt.value;
-    s.debt_error[len] = debt.error;
     s.principal[len] = principal.value;
-    s.principal_error[len] = principal.error;
     s.total[len] = total.value;
-    s.total_error[len] = total.error;
-    const DD rate = loan.rate;
-    const double rate_error = loan.computed == kInterest ? kStep : 0.0;
-    const Approx back = len > 1 ? Discount(loan) : Approx{};
-    // Each step adds figures of one sign or scales one, so its error is
-    // that of its operands and one rounding of the result.
-    for (std::size_t i = len; i >= 1; --i) {
-        if (i == 1 && s.run_start == 0) {
-            s.debt[0] = loan.amount;  // the amount itself, exactly
-            s.debt_error[0] = 0;
-        } else {
-            s.debt[i - 1] = SloppyAdd(s.debt[i], s.principal[i]);
-            s.debt_error[i - 1] =
-                s.debt_error[i] + s.principal_error[i] +
-                (std::fabs(s.debt[i].hi) + std::fabs(s.principal[i].hi)) * kStep;
-        }
-        s.interest[i] = Mul(rate, s.debt[i - 1]);
-        const double interest = std::fabs(s.interest[i].hi);
-        s.interest_error[i] = std::fabs(rate.hi) * s.debt_error[i - 1] +
-                              interest * (rate_error + kStep);
-        s.total[i - 1] = SloppyAdd(s.total[i], Neg(s.interest[i]));
-        s.total_error[i - 1] = s.total_error[i] + s.interest_error[i] +
-                               (std::fabs(s.total[i].hi) + interest) * kStep;
-        if (i > 1) {
-            s.principal[i - 1] = Mul(s.principal[i], back.value);
-            s.principal_error[i - 1] = s.principal_error[i] * std::fabs(back.value.hi) +
-                                       std::fabs(s.principal[i - 1].hi) * (back.error + kStep);
-        }
-    }
-    // The first interest of a loan whose amount and rate are both doubles
-    // is their exact product.
-    if (s.run_start == 0 && loan.computed != kAmount && loan.computed != kInterest &&
-        std::fabs(s.interest[1].hi) > 0x1p-960)
-        s.interest_error[1] = 0;
+    if (s.plain)
+        StepBack<true>(s, debt.error, principal.error, total.error);
+    else
+        StepBack<false>(s, debt.error, principal.error, total.error);
 }
 
-double Decided(const Loan& loan, Quantity q, double k, const Approx& x) {
+inline double Decided(const Loan& loan, Quantity q, double k, const Approx& x) {
     double d = 0;
-    if (NearestDoubleFast(x, d))
+    if (NearestDoubleFast(x, d)) [[likely]]
         return d;
     return Narrow(Decide(loan, q, k, x));
 }
 
-ScaledDouble DecidedTotal(const Loan& loan, Quantity q, double k, const Approx& x) {
+inline ScaledDouble DecidedTotal(const Loan& loan, Quantity q, double k, const Approx& x) {
     double d = 0;
-    if (NearestDoubleFast(x, d))
+    if (NearestDoubleFast(x, d)) [[likely]]
         return {d, 0};
     return Decide(loan, q, k, x);
 }
@@ -200,6 +247,9 @@ void StartRows(ScheduleRows& s, const ParamSet& params, const RunState& run) {
     s.loan = LoanOf(params, run);
     s.rows = RowCount(params.Value[kMonths]);
     CountWholePayments(s);
+    constexpr double kPlainLimit = 0x1p990;
+    s.plain = std::fabs(s.loan.amount.hi) < kPlainLimit &&
+              std::fabs(s.loan.payment.hi) < kPlainLimit && std::fabs(s.loan.rate.hi) < kPlainLimit;
 }
 
 RowFigures NextRow(ScheduleRows& s) {
@@ -212,11 +262,11 @@ RowFigures NextRow(ScheduleRows& s) {
         if (k > s.run_start + s.run_length)
             StartRun(s, k);
         const std::size_t i = static_cast<std::size_t>(k - s.run_start);
-        row.interest = Decided(loan, Quantity::kInterest, kd, {s.interest[i], s.interest_error[i]});
-        row.principal =
-            Decided(loan, Quantity::kPrincipal, kd, {s.principal[i], s.principal_error[i]});
-        row.debt = Decided(loan, Quantity::kDebt, kd, {s.debt[i], s.debt_error[i]});
-        row.total = DecidedTotal(loan, Quantity::kTotal, kd, {s.total[i], s.total_error[i]});
+        const double interest_error = k == 1 && s.first_exact ? 0.0 : s.interest_error;
+        row.interest = Decided(loan, Quantity::kInterest, kd, {s.interest[i], interest_error});
+        row.principal = Decided(loan, Quantity::kPrincipal, kd, {s.principal[i], s.principal_error});
+        row.debt = Decided(loan, Quantity::kDebt, kd, {s.debt[i], s.debt_error});
+        row.total = DecidedTotal(loan, Quantity::kTotal, kd, {s.total[i], s.total_error});
     } else if (kd == s.whole + 1 && s.final_row) {
         // The last fraction of the term: the payment only pays what is
         // left, the debt before this month's interest.
@@ -252,6 +302,8 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
     std::size_t used = 0;
     bool writing = true;
     double debt = params.Value[kAmount];
+    double year_text_of = std::numeric_limits<double>::quiet_NaN();
+    YearText year_text;
     for (std::uint64_t k = 0; k < rows.rows && writing; ++k) {
         const RowFigures row = NextRow(rows);
         debt = row.debt;
@@ -260,8 +312,10 @@ void PrintSchedule(ParamSet& params, RunState& run, std::ostream& dest) {
             month = 0.0;
             year += 1.0;
         }
-        used += FormatRow(block + used, static_cast<int>(month), year, row.interest,
-                          row.principal, row.debt, row.total);
+        if (year != year_text_of)
+            year_text = FormatYear(year_text_of = year);
+        used += FormatFigures(block + used, static_cast<int>(month), year_text, row.interest,
+                              row.principal, row.debt, row.total);
         if (kBlock - used < kRowMax) {
             dest.write(block, static_cast<std::streamsize>(used));
             used = 0;

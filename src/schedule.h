@@ -65,15 +65,18 @@ struct ScheduleRows {
     // The current run: rows run_start + 1 .. run_start + run_length.
     std::uint64_t run_start = 0;
     std::size_t run_length = 0;
-    // Each figure of the run and its error bound.
+    // Each figure of the run, and a bound on its error that holds for all
+    // of the run's rows.
     DD debt[kRun + 1];
     DD principal[kRun + 1];
     DD interest[kRun + 1];
     DD total[kRun + 1];
-    double debt_error[kRun + 1];
-    double principal_error[kRun + 1];
-    double interest_error[kRun + 1];
-    double total_error[kRun + 1];
+    double debt_error = 0;
+    double principal_error = 0;
+    double interest_error = 0;
+    double total_error = 0;
+    bool first_exact = false;  // the first interest is a r, exactly
+    bool plain = false;        // no factor past 2^990
     ScaledDouble last_total{0.0, 0};
 };
 
