@@ -599,10 +599,38 @@ bool NearestDouble(const Approx& x, double& out) {
     return false;
 }
 
+namespace {
+
+// The sign of a figure that is not exactly 0, from the loan alone: debts
+// and principals have the loan's sign, interests and totals that times the
+// rate's.  0 where it is not known.
+int KnownSign(const Loan& loan, Quantity quantity) {
+    const int loan_sign = IsNegative(loan.amount) ? -1 : IsZero(loan.amount) ? 0 : 1;
+    if (quantity == Quantity::kDebt || quantity == Quantity::kPrincipal)
+        return loan_sign;
+    const int rate_sign = IsNegative(loan.rate) ? -1 : IsZero(loan.rate) ? 0 : 1;
+    return loan_sign * rate_sign;
+}
+
+}  // namespace
+
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast) {
     double d = 0;
     if (NearestDoubleFast(fast, d))
         return {d, 0};
+    // Every figure of a loan of 0 is 0.
+    if (IsZero(loan.amount) && loan.amount.lo == 0)
+        return {0.0, 0};
+    // A figure certainly below 0.004 in magnitude prints as 0.00 or -0.00,
+    // whichever double it is nearest to: only its sign counts.  That spares
+    // the slow path the figures that underflow, a long loan's first
+    // principals among them.
+    const double v = fast.value.hi;
+    if (std::fabs(v) + fast.error < 0.004) {
+        const int sign = v > fast.error ? 1 : v < -fast.error ? -1 : KnownSign(loan, quantity);
+        if (sign != 0)
+            return {sign < 0 ? -0.0 : 0.0, 0};
+    }
     ScaledDouble out{0.0, 0};
     if (SlowDecide<Big1>(loan, quantity, k, false, out))
         return out;

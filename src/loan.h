@@ -123,7 +123,9 @@ enum class Quantity { kDebt, kPrincipal, kInterest, kTotal, kFinalTotal };
 
 // The nearest double to the exact quantity (for the total, with an
 // exponent of its own), working it out again at higher precision when the
-// double-double cannot decide.  `fast` is the double-double's value.
+// double-double cannot decide.  `fast` is the double-double's value.  A
+// figure known to lie below 0.004 in magnitude comes back as a zero of its
+// sign, which prints as the nearest double would.
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast);
 
 // The sign of the exact debt after k payments: -1, 0 or 1.
