@@ -220,6 +220,11 @@ void StartRun(ScheduleRows& s, std::uint64_t first) {
     s.debt[len] = debt.value;
     s.principal[len] = principal.value;
     s.total[len] = total.value;
+    // The run's last row is the anchor itself, with the anchor's own bound:
+    // an exact 0 at the end of a term stays exact.
+    s.end_error[0] = debt.error;
+    s.end_error[1] = principal.error;
+    s.end_error[2] = total.error;
     if (s.plain)
         StepBack<true>(s, debt.error, principal.error, total.error);
     else
@@ -263,10 +268,13 @@ RowFigures NextRow(ScheduleRows& s) {
             StartRun(s, k);
         const std::size_t i = static_cast<std::size_t>(k - s.run_start);
         const double interest_error = k == 1 && s.first_exact ? 0.0 : s.interest_error;
+        const bool end = i == s.run_length;
         row.interest = Decided(loan, Quantity::kInterest, kd, {s.interest[i], interest_error});
-        row.principal = Decided(loan, Quantity::kPrincipal, kd, {s.principal[i], s.principal_error});
-        row.debt = Decided(loan, Quantity::kDebt, kd, {s.debt[i], s.debt_error});
-        row.total = DecidedTotal(loan, Quantity::kTotal, kd, {s.total[i], s.total_error});
+        row.principal = Decided(loan, Quantity::kPrincipal, kd,
+                                {s.principal[i], end ? s.end_error[1] : s.principal_error});
+        row.debt = Decided(loan, Quantity::kDebt, kd, {s.debt[i], end ? s.end_error[0] : s.debt_error});
+        row.total = DecidedTotal(loan, Quantity::kTotal, kd,
+                                 {s.total[i], end ? s.end_error[2] : s.total_error});
     } else if (kd == s.whole + 1 && s.final_row) {
         // The last fraction of the term: the payment only pays what is
         // left, the debt before this month's interest.

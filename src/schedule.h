@@ -75,6 +75,7 @@ struct ScheduleRows {
     double principal_error = 0;
     double interest_error = 0;
     double total_error = 0;
+    double end_error[3] = {0, 0, 0};  // debt, principal, total of the last row
     bool first_exact = false;  // the first interest is a r, exactly
     bool plain = false;        // no factor past 2^990
     ScaledDouble last_total{0.0, 0};
