@@ -365,7 +365,7 @@ inline bool RateRoot(const RateBracket& b, double a, double n, double p, mpfr_pr
     Big u(top), e(top), g(top), h(top), dg(top), t(top);
     mpfr_prec_t step = 64;
     int at_top = 0;
-    for (int rounds = 0; rounds < 200 && at_top < 2; ++rounds) {
+    for (int rounds = 0; rounds < 200 && at_top < 40; ++rounds) {
         const bool last = step >= top;
         at_top += last ? 1 : 0;
         for (Big* v : {&u, &e, &g, &h, &dg, &t})
@@ -387,14 +387,17 @@ inline bool RateRoot(const RateBracket& b, double a, double n, double p, mpfr_pr
         if (mpfr_zero_p(dg.v) || !mpfr_number_p(h.v))
             break;
         mpfr_div(t.v, h.v, dg.v, MPFR_RNDN);
-        mpfr_sub(x.v, x.v, t.v, MPFR_RNDN);
-        // Stay inside the bracket.
-        if (mpfr_cmp(x.v, b.lo.v) <= 0 || mpfr_cmp(x.v, b.hi.v) >= 0) {
-            mpfr_add(x.v, b.lo.v, b.hi.v, MPFR_RNDN);
+        mpfr_sub(u.v, x.v, t.v, MPFR_RNDN);
+        // A step out of the bracket goes halfway to its end instead.
+        if (mpfr_cmp(u.v, b.lo.v) <= 0 || mpfr_cmp(u.v, b.hi.v) >= 0) {
+            mpfr_add(x.v, x.v, mpfr_cmp(u.v, b.lo.v) <= 0 ? b.lo.v : b.hi.v, MPFR_RNDN);
             mpfr_div_2ui(x.v, x.v, 1, MPFR_RNDN);
+        } else {
+            mpfr_set(x.v, u.v, MPFR_RNDN);
         }
-        if (last && rounds > 0 && mpfr_cmpabs(t.v, x.v) <= 0 &&
-            (mpfr_zero_p(t.v) || mpfr_get_exp(t.v) < mpfr_get_exp(x.v) - prec))
+        // Newton's method doubles the bits each step: once at the full
+        // precision, it stops when the step is below it.
+        if (last && (mpfr_zero_p(t.v) || mpfr_get_exp(t.v) < mpfr_get_exp(x.v) - prec - 4))
             break;
         step = std::min<mpfr_prec_t>(2 * step, top);
     }
@@ -450,9 +453,13 @@ inline bool Rows(const Positive& loan, mpfr_prec_t prec, bool negative,
     const mpfr_prec_t total_prec =
         std::max<mpfr_prec_t>(base, 192) + 2 * static_cast<mpfr_prec_t>(std::log2(loan.rows + 2.0));
     Range debt(prec), interest(prec), principal(prec), total(total_prec), shown(prec);
-    Range growth(prec + 64), grown(prec);
+    Range rate(prec), growth(prec + 64), grown(prec);
+    Set(rate, loan.rate);
     Increasing(growth, loan.rate,
                [](mpfr_t y, const mpfr_t x, mpfr_rnd_t rnd) { mpfr_add_ui(y, x, 1, rnd); });
+    // Below -50 % a month the interest takes most of the debt, and D + D r
+    // would cancel: the debt is then grown as D (1 + r).
+    const bool steep = mpfr_cmp_d(loan.rate.lo, -0.5) < 0;
     Set(debt, loan.amount);
     mpfr_set_ui(total.lo, 0, MPFR_RNDN);
     mpfr_set_ui(total.hi, 0, MPFR_RNDN);
@@ -483,6 +490,8 @@ inline bool Rows(const Positive& loan, mpfr_prec_t prec, bool negative,
             SetPrecision(interest, current);
             SetPrecision(principal, current);
             SetPrecision(grown, current);
+            Narrow(rate, current);
+            Narrow(growth, current);
             SetPrecision(shown, std::max(current, total_prec));
         }
         const bool last = k == loan.end;
@@ -501,7 +510,7 @@ inline bool Rows(const Positive& loan, mpfr_prec_t prec, bool negative,
             rows.push_back(row);
             continue;
         }
-        Mul(interest, debt, loan.rate);
+        Mul(interest, debt, rate);
         if (!text(interest, row[0]))
             return false;
         Add(total, total, interest);
@@ -525,11 +534,13 @@ inline bool Rows(const Positive& loan, mpfr_prec_t prec, bool negative,
             Sub(principal, loan.payment, interest);
             if (!text(principal, row[1]))
                 return false;
-            // D + D r - P, as D (1 + r) - P: at rates near -100 % the
-            // interest takes nearly all of the debt, and D + D r would
-            // cancel.
-            Mul(grown, debt, growth);
-            Sub(debt, grown, loan.payment);
+            if (steep) {
+                Mul(grown, debt, growth);
+                Sub(debt, grown, loan.payment);
+            } else {
+                Add(debt, debt, interest);
+                Sub(debt, debt, loan.payment);
+            }
             if (!text(debt, row[2]))
                 return false;
         }

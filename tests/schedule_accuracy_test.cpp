@@ -479,11 +479,26 @@ void CheckWide(int computed, std::size_t from, std::size_t to, const char* what)
     Finish(tally, what);
 }
 
-TEST(ScheduleAccuracy, WidePaymentComputed) {
-    CheckWide(kP, 0, 300, "wide loans, payment computed");
+// Each figure computed in two halves of the loans, so that each case stays
+// well within its time limit under the sanitizers.
+TEST(ScheduleAccuracy, WidePaymentComputedFirstHalf) {
+    CheckWide(kP, 0, 150, "wide loans 1-150, payment computed");
 }
-TEST(ScheduleAccuracy, WideAmountComputed) { CheckWide(kA, 0, 300, "wide loans, amount computed"); }
-TEST(ScheduleAccuracy, WideRateComputed) { CheckWide(kI, 0, 300, "wide loans, rate computed"); }
+TEST(ScheduleAccuracy, WidePaymentComputedSecondHalf) {
+    CheckWide(kP, 150, 300, "wide loans 151-300, payment computed");
+}
+TEST(ScheduleAccuracy, WideAmountComputedFirstHalf) {
+    CheckWide(kA, 0, 150, "wide loans 1-150, amount computed");
+}
+TEST(ScheduleAccuracy, WideAmountComputedSecondHalf) {
+    CheckWide(kA, 150, 300, "wide loans 151-300, amount computed");
+}
+TEST(ScheduleAccuracy, WideRateComputedFirstHalf) {
+    CheckWide(kI, 0, 150, "wide loans 1-150, rate computed");
+}
+TEST(ScheduleAccuracy, WideRateComputedSecondHalf) {
+    CheckWide(kI, 150, 300, "wide loans 151-300, rate computed");
+}
 TEST(ScheduleAccuracy, WideMonthsComputed) { CheckWide(kM, 0, 300, "wide loans, months computed"); }
 
 // ---- The ordinary domain -------------------------------------------------------
