@@ -24,7 +24,14 @@
 // solved from the payment) are exact once the precision holds all their
 // bits, and their interval then shrinks to a point, which rounds to even
 // on a tie.  A debt that is exactly 0 by the equation (the end of a whole
-// term) is set to 0 rather than computed.
+// term) is set to 0 rather than computed, and the interest of a whole term
+// is taken as n P - A, what the interests add up to, which is rational
+// when the amount and the payment are given.
+//
+// The rate's root is checked, not trusted: the equation is evaluated in
+// intervals on either side of Newton's result, and must change sign.  A
+// figure whose ends still print differently at 2^20 bits is reported as
+// undecided, and fails the test.
 #ifndef HOMELOAN_TESTS_MPFR_REFERENCE_H
 #define HOMELOAN_TESTS_MPFR_REFERENCE_H
 

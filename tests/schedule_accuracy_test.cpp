@@ -164,6 +164,7 @@ struct Tally {
     long rows = 0;
     long figures = 0;
     long misses = 0;
+    long outcome_misses = 0;  // of those, loans solved when they must not be, or not when they must
     long missed_loans = 0;
     long undecided = 0;  // loans the reference could not decide
     long printed = 0;
@@ -183,9 +184,10 @@ struct Tally {
 
     void Print(const char* what) const {
         std::printf(
-            "%s: %ld loans, %ld rows, %ld figures, %ld misses in %ld schedules (%ld not solved, "
-            "as expected; %ld counts past %.0f months not run; highest precision %ld bits)\n",
-            what, loans, rows, figures, misses, missed_loans, unsolved, beyond,
+            "%s: %ld loans, %ld rows, %ld figures, %ld misses in %ld schedules, %ld of them "
+            "outcomes (%ld not solved, as expected; %ld counts past %.0f months not run; highest "
+            "precision %ld bits)\n",
+            what, loans, rows, figures, misses, missed_loans, outcome_misses, unsolved, beyond,
             mpfr_reference::kLongestCount, highest_precision);
         std::printf("  the slowest loan took the reference %.2f s:\n%s", slowest,
                     slowest_loan.c_str());
@@ -227,6 +229,7 @@ void Check(const Loan& loan, Tally& tally) {
         if (!e.either_outcome) {
             ++tally.figures;
             tally.Miss(loan, "outcome", OutcomeName(run.outcome), OutcomeName(e.outcome));
+            ++tally.outcome_misses;
             ++tally.missed_loans;
         }
         return;
@@ -329,20 +332,32 @@ void ForGrid(std::initializer_list<double> signs, Each&& each) {
                     each(sign * amount, annual, n);
 }
 
-TEST(ScheduleAccuracy, PaymentComputed) {
+// Positive and negative loans are cases of their own, so that each stays
+// well within its time limit under the sanitizers.
+void CheckPaymentComputed(double sign, const char* what) {
     Tally tally;
-    ForGrid({1.0, -1.0}, [&](double a, double annual, double n) {
+    ForGrid({sign}, [&](double a, double annual, double n) {
         Check({a, annual, n, 0, kP}, tally);
     });
-    Finish(tally, "payment computed");
+    Finish(tally, what);
 }
 
-TEST(ScheduleAccuracy, AmountComputed) {
+TEST(ScheduleAccuracy, PaymentComputed) { CheckPaymentComputed(1, "payment computed"); }
+TEST(ScheduleAccuracy, PaymentComputedForNegativeLoans) {
+    CheckPaymentComputed(-1, "payment computed, negative loans");
+}
+
+void CheckAmountComputed(double sign, const char* what) {
     Tally tally;
-    ForGrid({1.0, -1.0}, [&](double a, double annual, double n) {
+    ForGrid({sign}, [&](double a, double annual, double n) {
         Check({0, annual, n, GridPayment(a, annual, n, true), kA}, tally);
     });
-    Finish(tally, "amount computed");
+    Finish(tally, what);
+}
+
+TEST(ScheduleAccuracy, AmountComputed) { CheckAmountComputed(1, "amount computed"); }
+TEST(ScheduleAccuracy, AmountComputedForNegativeLoans) {
+    CheckAmountComputed(-1, "amount computed, negative loans");
 }
 
 // The exact payment solves back to a count a hair from the term, where the
@@ -403,12 +418,17 @@ TEST(ScheduleAccuracy, MonthsComputedJustPastAWholeCount) {
     Finish(tally, "months computed, just past a whole count");
 }
 
-TEST(ScheduleAccuracy, RateComputed) {
+void CheckRateComputed(double sign, const char* what) {
     Tally tally;
-    ForGrid({1.0, -1.0}, [&](double a, double annual, double n) {
+    ForGrid({sign}, [&](double a, double annual, double n) {
         Check({a, 0, n, GridPayment(a, annual, n, true), kI}, tally);
     });
-    Finish(tally, "rate computed");
+    Finish(tally, what);
+}
+
+TEST(ScheduleAccuracy, RateComputed) { CheckRateComputed(1, "rate computed"); }
+TEST(ScheduleAccuracy, RateComputedForNegativeLoans) {
+    CheckRateComputed(-1, "rate computed, negative loans");
 }
 
 // Loans the grid does not reach.  The long loans, negative loans and month
