@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "homeloan.h"
@@ -499,26 +500,33 @@ void CheckWide(int computed, std::size_t from, std::size_t to, const char* what)
     Finish(tally, what);
 }
 
-// Each figure computed in two halves of the loans, so that each case stays
-// well within its time limit under the sanitizers.
-TEST(ScheduleAccuracy, WidePaymentComputedFirstHalf) {
-    CheckWide(kP, 0, 150, "wide loans 1-150, payment computed");
+// The payment, the amount and the rate computed, each over five slices of
+// 60 loans, so that each case stays well within its time limit under the
+// sanitizers: the rate alone takes thousands of bits on the long loans.
+class WideLoanSlices : public testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(WideLoanSlices, PrintTheExactFiguresText) {
+    const auto [computed, slice] = GetParam();
+    const auto from = static_cast<std::size_t>(slice) * 60;
+    const std::string what = "wide loans " + std::to_string(from + 1) + "-" +
+                             std::to_string(from + 60) + ", " +
+                             (computed == kP   ? "payment"
+                              : computed == kA ? "amount"
+                                               : "rate") +
+                             " computed";
+    CheckWide(computed, from, from + 60, what.c_str());
 }
-TEST(ScheduleAccuracy, WidePaymentComputedSecondHalf) {
-    CheckWide(kP, 150, 300, "wide loans 151-300, payment computed");
-}
-TEST(ScheduleAccuracy, WideAmountComputedFirstHalf) {
-    CheckWide(kA, 0, 150, "wide loans 1-150, amount computed");
-}
-TEST(ScheduleAccuracy, WideAmountComputedSecondHalf) {
-    CheckWide(kA, 150, 300, "wide loans 151-300, amount computed");
-}
-TEST(ScheduleAccuracy, WideRateComputedFirstHalf) {
-    CheckWide(kI, 0, 150, "wide loans 1-150, rate computed");
-}
-TEST(ScheduleAccuracy, WideRateComputedSecondHalf) {
-    CheckWide(kI, 150, 300, "wide loans 151-300, rate computed");
-}
+
+INSTANTIATE_TEST_SUITE_P(ScheduleAccuracy, WideLoanSlices,
+                         testing::Combine(testing::Values(kP, kA, kI), testing::Range(0, 5)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             const int computed = std::get<0>(info.param);
+                             return std::string(computed == kP   ? "Payment"
+                                                : computed == kA ? "Amount"
+                                                                 : "Rate") +
+                                    "ComputedSlice" + std::to_string(std::get<1>(info.param) + 1);
+                         });
+
 TEST(ScheduleAccuracy, WideMonthsComputed) { CheckWide(kM, 0, 300, "wide loans, months computed"); }
 
 // ---- The ordinary domain -------------------------------------------------------
