@@ -142,6 +142,12 @@ struct Val {
     T x;
     double mag = 0.0;
     bool exact = false;  // the formula gives the figure itself, no rounding
+    // Where split is set, x is base + rest, base is exact and the error is
+    // rest's alone: a figure a hair from a midpoint that base sits on is
+    // then told by the sign of rest.
+    bool split = false;
+    T base{};
+    T rest{};
 };
 
 // ---- The loan in a number type ---------------------------------------------
@@ -153,6 +159,7 @@ struct LoanT {
     bool by_payment = false;
     int kind = 1;  // 0: r = 0, -1: r = -1, 1: otherwise
     bool exact_ar = false;  // a and r are doubles as given
+    bool exact_p = false;  // p is the double as given
     double abs_u = 0.0;
     double n_hi = 0.0;
 };
@@ -249,6 +256,7 @@ LoanT<T> Rebuild(const Loan& loan) {
     L.p = Of<T>(loan.given[kPayment]);
     L.by_payment = loan.by_payment;
     L.exact_ar = loan.computed != kAmount && loan.computed != kInterest;
+    L.exact_p = loan.computed != kPayment;
     switch (loan.computed) {
     case kAmount:
         L.a = AmountT(L.p, L.r, L.n).x;
@@ -367,6 +375,31 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
             exact || (before.exact && Hi(before.x) == 0)};
 }
 
+// The principal repaid by the first k whole payments, a - D(k), in forms
+// that do not cancel: the payments' excess over the interest grows by
+// 1 + r a month.
+template <class T>
+Val<T> RepaidT(const LoanT<T>& L, double k) {
+    if (L.by_payment) {
+        if (L.kind == 0)
+            return {L.p * Of<T>(k), 0.0, true};
+        const T x = (L.p - L.a * L.r) * Expm1T(L.u * Of<T>(k)) / L.r;
+        return {x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+    }
+    if (L.kind == -1)
+        return {L.a, 0.0, true};
+    const T m = L.n - Of<T>(k);
+    if (L.kind == 0) {
+        const T x = L.a * Of<T>(k) / L.n;
+        return {x, 16 * std::fabs(Hi(x))};
+    }
+    T x = L.a * Expm1T(L.v * Of<T>(k)) / L.em1_nv;
+    if (Hi(L.u) > 0)
+        x = x * ExpT(L.v * m);
+    const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16;
+    return {x, factor * std::fabs(Hi(x))};
+}
+
 template <class T>
 Val<T> TotalT(const LoanT<T>& L, double k) {
     if (k == 0 || L.kind == 0)
@@ -375,11 +408,14 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         return {Of<T>(0.0) - L.a, 0.0, true};
     const double kr = k * std::fabs(Hi(L.r));
     if (Hi(L.u) > 0 && kr > 0.125) {
-        const Val<T> debt = DebtT(L, k);
+        // k p less the principal repaid.  k p is exact where the payment
+        // is given; the principal repaid carries the error, relative to
+        // itself, and may be far below the last unit of k p.
         const T paid = L.p * Of<T>(k);
-        const T x = paid - (L.a - debt.x);
-        const double mag = 4 * (std::fabs(Hi(paid)) + std::fabs(Hi(L.a)) + std::fabs(Hi(debt.x)));
-        return {x, mag + debt.mag};
+        const Val<T> repaid = RepaidT(L, k);
+        const T x = paid - repaid.x;
+        const double mag = 4 * (std::fabs(Hi(paid)) + std::fabs(Hi(repaid.x)));
+        return {x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x};
     }
     const T owed = L.p - L.a * L.r;
     T q;
@@ -509,11 +545,66 @@ const LoanT<B>& Rebuilt(const Loan& loan) {
     return cache.loan;
 }
 
+// The nearest double to base + rest, where base is exact and rest is
+// known to within bound: each midpoint M is compared with the figure by
+// the sign of (base - M) + rest, and base - M is exact, so that a figure a
+// hair from a midpoint that base sits on is told by the sign of rest.
+template <class B>
+bool SplitNearest(const B& base, const B& rest, const B& bound, ScaledDouble& out) {
+    const B x = base + rest;
+    if (mp::abs(x) > B(std::numeric_limits<double>::max()))
+        return false;
+    double d = x.template convert_to<double>();
+    // -1 where the figure lies below M, 1 above, 0 where no sign is sure.
+    auto side = [&](double m_lo, double m_hi) {
+        const B gap = (B(m_lo) + B(m_hi)) / 2;
+        const B diff = base - gap;  // exact: both are short
+        const B sum = diff + rest;
+        const B slack = bound + mp::abs(sum) * mp::ldexp(B(1), -300);
+        if (sum > slack)
+            return 1;
+        if (sum < -slack)
+            return -1;
+        if (diff == 0 && rest == 0)
+            return 0;
+        return 2;  // undecided
+    };
+    for (int tries = 0; tries < 4; ++tries) {
+        const int below = side(Prev(d), d);
+        const int above = side(d, Next(d));
+        if (below == 2 || above == 2)
+            return false;
+        if (below < 0) {
+            d = Prev(d);
+            continue;
+        }
+        if (above > 0) {
+            d = Next(d);
+            continue;
+        }
+        // On a midpoint exactly: ties to even.
+        const bool odd = (std::bit_cast<std::uint64_t>(d) & 1) != 0;
+        if (odd && below == 0)
+            d = Prev(d);
+        else if (odd && above == 0)
+            d = Next(d);
+        out = {d, 0};
+        return true;
+    }
+    return false;
+}
+
 template <class B>
 bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
     const LoanT<B>& L = Rebuilt<B>(loan);
     const Val<B> f = FigureT(L, q, k);
     const B bound = f.exact ? B(0) : B(f.mag) * mp::ldexp(B(1), EpsExponent<B>());
+    if (f.split) {
+        const B rest_bound = B(std::fabs(Hi(f.rest))) * mp::ldexp(B(1), EpsExponent<B>()) *
+                             B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
+        if (SplitNearest(f.base, f.rest, rest_bound, out))
+            return true;
+    }
     return BigNearest(f.x, bound, must, out);
 }
 
