@@ -16,7 +16,8 @@
 //
 //   TwoProduct(0x1.fffffffffffffp0, 0x1.fffffffffffffp0) -> {0x1.ffffffffffffep1, 0x1p-104}
 //   Add({1, 0}, {0x1p-80, 0})                           -> {1, 0x1p-80}
-//   Div({1, 0}, {3, 0})                                 -> {0.3333333333333333, 1.850371707708594e-17}
+//   Div({1, 0}, {3, 0})                                 ->
+//   {0.3333333333333333, 1.850371707708594e-17}
 #ifndef HOMELOAN_DOUBLE_DOUBLE_H
 #define HOMELOAN_DOUBLE_DOUBLE_H
 

@@ -22,6 +22,16 @@ using BigFloat = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2>, mp::et_of
 using Big1 = BigFloat<320>;
 using Big2 = BigFloat<1600>;
 
+// 2^e in a slow-path number, from products of doubles, each exact.
+template <class B>
+B Pow2(int e) {
+    B x = 1;
+    const double step = e < 0 ? 0x1p-512 : 0x1p512;
+    for (; e <= -512 || e >= 512; e += e < 0 ? 512 : -512)
+        x *= step;
+    return x * std::ldexp(1.0, e);
+}
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -50,7 +60,6 @@ BigFloat<Bits> AbsT(const BigFloat<Bits>& x) {
 DD ExpT(const DD& x) { return Exp(x); }
 DD Expm1T(const DD& x) { return Expm1(x); }
 
-
 template <unsigned Bits>
 BigFloat<Bits> ExpT(const BigFloat<Bits>& x) {
     return mp::exp(x);
@@ -61,13 +70,14 @@ template <unsigned Bits>
 BigFloat<Bits> Expm1T(const BigFloat<Bits>& x) {
     using B = BigFloat<Bits>;
     if (mp::abs(x) >= B(0x1p-20))
+        // cppcheck-suppress unpreciseMathCall ; |x| >= 2^-20 loses at most 20 of Bits bits
         return mp::exp(x) - 1;
     B term = x;
     B sum = x;
     for (int j = 2; j < 200 && term != 0; ++j) {
         term = term * x / j;
         sum += term;
-        if (mp::abs(term) < mp::abs(sum) * mp::ldexp(B(1), -static_cast<int>(Bits) - 4))
+        if (mp::abs(term) < mp::abs(sum) * Pow2<B>(-static_cast<int>(Bits) - 4))
             break;
     }
     return sum;
@@ -79,6 +89,7 @@ BigFloat<Bits> Log1pT(const BigFloat<Bits>& x) {
     if (x == -1)
         return -std::numeric_limits<B>::infinity();
     if (mp::abs(x) >= B(0x1p-20))
+        // cppcheck-suppress unpreciseMathCall ; |x| >= 2^-20 loses at most 20 of Bits bits
         return mp::log(1 + x);
     B power = x;
     B sum = x;
@@ -86,7 +97,7 @@ BigFloat<Bits> Log1pT(const BigFloat<Bits>& x) {
         power *= -x;
         const B term = power / j;
         sum += term;
-        if (mp::abs(term) < mp::abs(sum) * mp::ldexp(B(1), -static_cast<int>(Bits) - 4))
+        if (mp::abs(term) < mp::abs(sum) * Pow2<B>(-static_cast<int>(Bits) - 4))
             break;
     }
     return sum;
@@ -98,9 +109,9 @@ T Tiny() {
     if constexpr (std::is_same_v<T, DD>)
         return DD{0x1p-112, 0.0};
     else if constexpr (std::is_same_v<T, Big1>)
-        return mp::ldexp(T(1), -330);
+        return Pow2<T>(-330);
     else
-        return mp::ldexp(T(1), -1610);
+        return Pow2<T>(-1610);
 }
 
 // e^y - 1 - y without cancellation: the series where |y| < 1/4.
@@ -157,9 +168,9 @@ struct LoanT {
     T a, r, n, p, u, v;
     T em1_nv;  // expm1(n v)
     bool by_payment = false;
-    int kind = 1;  // 0: r = 0, -1: r = -1, 1: otherwise
+    int kind = 1;           // 0: r = 0, -1: r = -1, 1: otherwise
     bool exact_ar = false;  // a and r are doubles as given
-    bool exact_p = false;  // p is the double as given
+    bool exact_p = false;   // p is the double as given
     double abs_u = 0.0;
     double n_hi = 0.0;
 };
@@ -214,7 +225,8 @@ Val<T> MonthsT(const T& a, const T& r, const T& p) {
     // ln(p / (p - a r)) / ln(1 + r); a r is exact, so where the payment
     // barely exceeds the interest p - a r keeps its digits.
     const T share = a * r / p;
-    const T left = std::fabs(Hi(share)) < 0.5 ? Log1pT(-share) : Log1pT((p - a * r) / p - Of<T>(1.0));
+    const T left =
+        std::fabs(Hi(share)) < 0.5 ? Log1pT(-share) : Log1pT((p - a * r) / p - Of<T>(1.0));
     const T x = -left / Log1pT(r);
     return {x, 16 * std::fabs(Hi(x))};
 }
@@ -369,8 +381,8 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
     const T x = L.r * before.x;
     // The first interest of a loan whose amount and rate are both doubles
     // is their exact product.
-    const bool exact = k == 1 && L.exact_ar && (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0
-                                                            : std::fabs(Hi(x)) > 0x1p-960);
+    const bool exact = k == 1 && L.exact_ar &&
+                       (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0 : std::fabs(Hi(x)) > 0x1p-960);
     return {x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x))),
             exact || (before.exact && Hi(before.x) == 0)};
 }
@@ -436,8 +448,8 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
     const T ka = L.a * Of<T>(k);
     const T oq = owed * q;
     const T x = L.r * (ka - oq);
-    const double mag = (k * L.abs_u + 32) * std::fabs(Hi(L.r)) *
-                       (std::fabs(Hi(ka)) + std::fabs(Hi(oq)));
+    const double mag =
+        (k * L.abs_u + 32) * std::fabs(Hi(L.r)) * (std::fabs(Hi(ka)) + std::fabs(Hi(oq)));
     return {x, mag};
 }
 
@@ -482,7 +494,7 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     if (mp::abs(x) > B(std::numeric_limits<double>::max())) {
         scaled = mp::frexp(x, &exponent);
     }
-    const B scaled_bound = exponent != 0 ? mp::ldexp(bound, -exponent) : bound;
+    const B scaled_bound = exponent != 0 ? bound * Pow2<B>(-exponent) : bound;
     double d = scaled.template convert_to<double>();
     if (d == 0)
         d = x < 0 ? -0.0 : 0.0;  // a figure below the smallest double keeps its sign
@@ -560,7 +572,7 @@ bool SplitNearest(const B& base, const B& rest, const B& bound, ScaledDouble& ou
         const B gap = (B(m_lo) + B(m_hi)) / 2;
         const B diff = base - gap;  // exact: both are short
         const B sum = diff + rest;
-        const B slack = bound + mp::abs(sum) * mp::ldexp(B(1), -300);
+        const B slack = bound + mp::abs(sum) * Pow2<B>(-300);
         if (sum > slack)
             return 1;
         if (sum < -slack)
@@ -598,9 +610,9 @@ template <class B>
 bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
     const LoanT<B>& L = Rebuilt<B>(loan);
     const Val<B> f = FigureT(L, q, k);
-    const B bound = f.exact ? B(0) : B(f.mag) * mp::ldexp(B(1), EpsExponent<B>());
+    const B bound = f.exact ? B(0) : B(f.mag) * Pow2<B>(EpsExponent<B>());
     if (f.split) {
-        const B rest_bound = B(std::fabs(Hi(f.rest))) * mp::ldexp(B(1), EpsExponent<B>()) *
+        const B rest_bound = B(std::fabs(Hi(f.rest))) * Pow2<B>(EpsExponent<B>()) *
                              B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
         if (SplitNearest(f.base, f.rest, rest_bound, out))
             return true;
@@ -737,7 +749,7 @@ int DebtSign(const Loan& loan, double k) {
         if (level == 0) {
             const LoanT<Big1>& L = Rebuilt<Big1>(loan);
             const Val<Big1> f = DebtT(L, k);
-            const Big1 bound = Big1(f.mag) * mp::ldexp(Big1(1), EpsExponent<Big1>());
+            const Big1 bound = Big1(f.mag) * Pow2<Big1>(EpsExponent<Big1>());
             if (mp::abs(f.x) > bound)
                 return f.x > 0 ? 1 : -1;
         } else {
@@ -760,7 +772,7 @@ Solution Solved(Solve solve) {
     if (mp::isnan(v1.x))
         return out;
     ScaledDouble d{0, 0};
-    const Big1 bound = Big1(v1.mag) * mp::ldexp(Big1(1), EpsExponent<Big1>());
+    const Big1 bound = Big1(v1.mag) * Pow2<Big1>(EpsExponent<Big1>());
     if (!BigNearest(v1.x, bound, false, d)) {
         const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
         BigNearest(v2.x, Big2(0), true, d);
@@ -772,8 +784,8 @@ Solution Solved(Solve solve) {
     if (hi == 0 && v1.x != 0)
         hi = v1.x > 0 ? std::numeric_limits<double>::denorm_min()
                       : -std::numeric_limits<double>::denorm_min();
-    out.exact = {hi, hi == 0 || std::fabs(hi) < 0x1p-1000 ? 0.0
-                                                         : (v1.x - Big1(hi)).convert_to<double>()};
+    out.exact = {
+        hi, hi == 0 || std::fabs(hi) < 0x1p-1000 ? 0.0 : (v1.x - Big1(hi)).convert_to<double>()};
     out.ok = std::isfinite(out.nearest);
     return out;
 }
@@ -801,10 +813,10 @@ Solution SolveMonths(double a, double r, double p) {
     });
 }
 
-Solution SolveRate(DD rate, double a, double n, double p) {
+Solution SolveRate(DD estimate, double a, double n, double p) {
     return Solved([&](auto* tag) {
         using B = std::remove_pointer_t<decltype(tag)>;
-        B start = B(rate.hi) + B(rate.lo);
+        B start = B(estimate.hi) + B(estimate.lo);
         const double sign = a < 0 ? -1.0 : 1.0;
         const B r = RateT(start, sign * a, n, sign * p);
         return Val<B>{r, 64 * std::fabs(r.template convert_to<double>())};
@@ -852,4 +864,3 @@ double WholeMonths(DD n, double a, double r, double p) {
 }
 
 }  // namespace homeloan
-

@@ -59,7 +59,7 @@ struct Loan {
     DD rate;    // a month, >= -1
     DD months;  // the term: given, or solved from the payment
     DD payment;
-    DD growth;  // ln(1 + rate), -infinity at -100 %
+    DD growth;      // ln(1 + rate), -infinity at -100 %
     DD expm1_term;  // e^(-n |ln(1 + rate)|) - 1, which the term's forms share
     bool by_payment = false;
     // The figures as given and which one was computed, so that the slow
@@ -100,7 +100,7 @@ bool NearestDouble(const Approx& x, double& out);
 inline bool NearestDoubleFast(const Approx& x, double& out) {
     const double h = x.value.hi;
     const auto bits = std::bit_cast<std::uint64_t>(h);
-    const auto field = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    const auto field = static_cast<unsigned>(bits >> 52) & 0x7FFU;
     if (x.error == 0 || field < 54 || field > 2045)
         return NearestDouble(x, out);
     // Half a unit in the last place, or half of that for a power of two,

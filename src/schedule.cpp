@@ -127,7 +127,7 @@ void CountWholePayments(ScheduleRows& s) {
         s.whole = whole;
         s.final_row = whole < rows && (whole == 0 || sign * DebtSign(loan, whole) > 0);
         // The first row whose debt leaves less than a month of the term.
-        s.tail = std::floor(n.hi) ;
+        s.tail = std::floor(n.hi);
         return;
     }
     whole = std::min(whole, rows);
@@ -163,8 +163,8 @@ void StepBack(ScheduleRows& s, double debt_error, double principal_error, double
         if (i == 1 && s.run_start == 0) {
             s.debt[0] = loan.amount;  // the amount itself, exactly
         } else {
-            debt_error += principal_error +
-                          (std::fabs(s.debt[i].hi) + std::fabs(s.principal[i].hi)) * kStep;
+            debt_error +=
+                principal_error + (std::fabs(s.debt[i].hi) + std::fabs(s.principal[i].hi)) * kStep;
             s.debt[i - 1] = SloppyAdd(s.debt[i], s.principal[i]);
         }
         s.interest[i] = times(rate, s.debt[i - 1]);
@@ -272,7 +272,8 @@ RowFigures NextRow(ScheduleRows& s) {
         row.interest = Decided(loan, Quantity::kInterest, kd, {s.interest[i], interest_error});
         row.principal = Decided(loan, Quantity::kPrincipal, kd,
                                 {s.principal[i], end ? s.end_error[1] : s.principal_error});
-        row.debt = Decided(loan, Quantity::kDebt, kd, {s.debt[i], end ? s.end_error[0] : s.debt_error});
+        row.debt =
+            Decided(loan, Quantity::kDebt, kd, {s.debt[i], end ? s.end_error[0] : s.debt_error});
         row.total = DecidedTotal(loan, Quantity::kTotal, kd,
                                  {s.total[i], end ? s.end_error[2] : s.total_error});
     } else if (kd == s.whole + 1 && s.final_row) {

@@ -57,11 +57,11 @@ inline constexpr std::size_t kRun = 256;
 // The state of a schedule being worked out, row by row.
 struct ScheduleRows {
     Loan loan;
-    std::uint64_t rows = 0;   // rows to print
-    double whole = 0;         // rows that are whole payments
-    bool final_row = false;   // a last fraction of a payment follows them
-    double tail = 0;          // the first row of a solved term's last month
-    std::uint64_t next = 1;   // the row NextRow gives next
+    std::uint64_t rows = 0;  // rows to print
+    double whole = 0;        // rows that are whole payments
+    bool final_row = false;  // a last fraction of a payment follows them
+    double tail = 0;         // the first row of a solved term's last month
+    std::uint64_t next = 1;  // the row NextRow gives next
     // The current run: rows run_start + 1 .. run_start + run_length.
     std::uint64_t run_start = 0;
     std::size_t run_length = 0;
@@ -76,8 +76,8 @@ struct ScheduleRows {
     double interest_error = 0;
     double total_error = 0;
     double end_error[3] = {0, 0, 0};  // debt, principal, total of the last row
-    bool first_exact = false;  // the first interest is a r, exactly
-    bool plain = false;        // no factor past 2^990
+    bool first_exact = false;         // the first interest is a r, exactly
+    bool plain = false;               // no factor past 2^990
     ScaledDouble last_total{0.0, 0};
 };
 

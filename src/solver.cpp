@@ -37,8 +37,8 @@ double ExpTail(double y) {
 // Newton's method started on the proper side never overshoots the root.
 struct Target {
     double months;
-    double excess;    // (p n - a) / a, with all its digits near a zero rate
-    double ratio;     // p n / a
+    double excess;  // (p n - a) / a, with all its digits near a zero rate
+    double ratio;   // p n / a
     bool near_one;  // |excess| <= 1/2
 };
 
@@ -93,7 +93,6 @@ constexpr double kTolerance = 0x1p-40;
 // A bracket this narrow, relative to u, holds the root to a double's last
 // few bits.
 constexpr double kNarrowest = 4 * kEpsilon;
-
 
 // The root's bracket in u and the start inside it; an open end is a limit
 // not yet known to enclose the root.
@@ -302,8 +301,8 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
             }
             solved = SolveMonths(a, r, p);
             exact = solved.exact;
-            result = solved.ok ? WholeMonths(exact, a, r, p)
-                               : std::numeric_limits<double>::quiet_NaN();
+            result =
+                solved.ok ? WholeMonths(exact, a, r, p) : std::numeric_limits<double>::quiet_NaN();
             break;
         }
         default:

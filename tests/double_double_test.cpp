@@ -108,14 +108,15 @@ TEST_P(Functions, StayWithinTheirBounds) {
     EXPECT_LE(worst[2], c.bound);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DoubleDouble, Functions,
-    testing::Values(FunctionCase{"Tiny", -1e-12, 1e-12, 0x1p-98},
-                    FunctionCase{"Small", -0.35, 0.35, 0x1p-98},
-                    FunctionCase{"AroundOne", -0.99, 3, 0x1p-98},
-                    FunctionCase{"Large", 3, 700, 0x1p-98},
-                    FunctionCase{"LargeNegative", -660, -3, 0x1p-98}),
-    [](const testing::TestParamInfo<FunctionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DoubleDouble, Functions,
+                         testing::Values(FunctionCase{"Tiny", -1e-12, 1e-12, 0x1p-98},
+                                         FunctionCase{"Small", -0.35, 0.35, 0x1p-98},
+                                         FunctionCase{"AroundOne", -0.99, 3, 0x1p-98},
+                                         FunctionCase{"Large", 3, 700, 0x1p-98},
+                                         FunctionCase{"LargeNegative", -660, -3, 0x1p-98}),
+                         [](const testing::TestParamInfo<FunctionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(DoubleDouble, FunctionLimits) {
     EXPECT_EQ(homeloan::Log1p(DD{-1, 0}).hi, -INFINITY);
