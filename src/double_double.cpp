@@ -13,11 +13,18 @@ constexpr double kLn2Hi = 0x1.62e42fefa39efp-1;
 constexpr double kLn2Mid = 0x1.abc9e3b39803fp-56;
 constexpr double kLn2Lo = 0x1.7b57a079a1934p-111;
 
-// k ln 2 as a double-double, to about 2^-160 relative, for |k| < 2^11.
-DD KLn2(double k) {
+// x - k ln 2 for |k| < 2^11 and x within ln 2 of k ln 2.  k times each
+// of the first two parts of ln 2 is exact, the first difference is exact,
+// and every later term is below 1, so the error is a few units of 2^-106
+// in absolute terms, whatever the size of x.
+DD Reduce(DD x, double k) {
     const DD a = TwoProduct(k, kLn2Hi);
     const DD b = TwoProduct(k, kLn2Mid);
-    return Add(Add(a, b), k * kLn2Lo);
+    DD t = TwoSum(x.hi, -a.hi);
+    t = Add(t, x.lo);
+    t = Add(t, -a.lo);
+    t = Sub(t, b);
+    return Add(t, -k * kLn2Lo);
 }
 
 // 1 / j! for j = 0..13, each to a double-double's precision.  Worked out
@@ -63,9 +70,7 @@ DD Exp(DD x) {
     if (x.hi < -745.2)
         return {0.0, 0.0};
     const double k = std::nearbyint(x.hi / kLn2Hi);
-    // x - k ln 2 cancels; its first difference is exact (Sterbenz) and the
-    // rest are small, so t keeps a double-double's absolute accuracy.
-    const DD t = Sub(x, KLn2(k));
+    const DD t = Reduce(x, k);
     const DD e = Add(Expm1Reduced(t), 1.0);
     // 2^k in two steps, since 2^k alone may be past the range of a double
     // while the product is not.
@@ -109,7 +114,9 @@ DD Log1p(DD x) {
     const DD m = Scale(w, std::ldexp(1.0, -k));
     const double y0 = std::log(m.hi);
     const DD z = Mul(m, Exp({-y0, 0.0}));
-    return Add(KLn2(k), Add(Add(z, -1.0), y0));
+    const double kd = k;
+    const DD k_ln2 = Add(Add(TwoProduct(kd, kLn2Hi), TwoProduct(kd, kLn2Mid)), kd * kLn2Lo);
+    return Add(k_ln2, Add(Add(z, -1.0), y0));
 }
 
 }  // namespace homeloan

@@ -147,21 +147,22 @@ inline bool operator>=(DD a, DD b) { return !Less(a, b); }
 inline bool operator==(DD a, DD b) { return a.hi == b.hi && a.lo == b.lo; }
 inline bool operator!=(DD a, DD b) { return !(a == b); }
 
-// e^x - 1 for |x| <= 709, with relative error at most 2^-100 (below 1e-300
-// in magnitude the result is x itself).  Infinite above, -1 below -709 and
-// for -infinity.
+// e^x - 1 for -709 <= x <= 709.78, with relative error at most 2^-98.
+// Infinite above, -1 below -745 and for -infinity.
 DD Expm1(DD x);
 
-// e^x, with relative error at most 2^-100; 0 below -745, infinite above
-// 709.78.
+// e^x, with relative error at most 2^-98 while the result is above 2^-960
+// (x >= -665); below that the low part underflows, leaving an absolute
+// error below 2^-1000.  0 below -745, infinite above 709.78.
 DD Exp(DD x);
 
-// ln(1 + x) for x > -1, with relative error at most 2^-100; -infinity at
-// x = -1 and NaN below.
+// ln(1 + x) for x > -1, with relative error at most 2^-98; -infinity at
+// x = -1 and NaN below.  The C library's log only seeds one Newton step,
+// which squares the seed's error, so its last bits do not matter.
 DD Log1p(DD x);
 
-// ln x for x > 0, with relative error at most 2^-100 away from x = 1 and
-// absolute error at most 2^-100 near it.
+// ln x for x > 0, with relative error at most 2^-98 away from x = 1 and
+// absolute error at most 2^-98 near it.
 inline DD Log(DD x) { return Log1p(Add(x, -1.0)); }
 
 }  // namespace homeloan

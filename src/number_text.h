@@ -19,7 +19,12 @@
 //   "123456789012345678909" -> 123456789012345678900 (21st digit dropped)
 //
 // The exponent is counted exactly however long the text: "0." followed by
-// 99,999,999 zeros and "1e1000000005" is 10^900000005, so infinity.
+// 99,999,999 zeros and "1e1000000005" is 10^900000005, so infinity.  The
+// digits kept round to the nearest double, ties to even, as strtod rounds.
+//
+// Both directions work in integers and in plain double operations that
+// IEEE arithmetic rounds alike everywhere, so every platform reads the
+// same doubles and prints the same bytes.
 //
 // FormatDecimal(out, value, decimals, width) writes value with exactly
 // `decimals` decimals, right-aligned in `width` characters (never cut).
@@ -91,18 +96,41 @@ double FinishDecimal(const DecimalScanner& scanner);
 // The most decimals FormatDecimal accepts; more are treated as this many.
 inline constexpr int kMaxDecimals = 20;
 
-// Enough room for any double with kMaxDecimals decimals and a sign.
-inline constexpr std::size_t kDecimalTextMax = 400;
+// A double significand with a binary exponent of its own: the value is
+// significand * 2^exponent.  Figures past the largest double use it.
+struct ScaledDouble {
+    double significand;
+    std::int64_t exponent;
+};
+
+// The binary exponents a ScaledDouble may carry: |exponent| <= 2^16, so
+// every figure lies below 2^(1024 + 2^16), a text of at most 20,037
+// integer digits.
+inline constexpr std::int64_t kMaxScaledExponent = std::int64_t{1} << 16;
+
+// Enough room for any figure FormatDecimal accepts, a ScaledDouble's
+// included, with kMaxDecimals decimals and a sign.  A double's text is
+// never longer than 331 characters.
+inline constexpr std::size_t kDecimalTextMax = 20064;
 
 // Writes the text into out, which must have room for
 // max(width, kDecimalTextMax) characters, and returns its length.
-// No terminating NUL is written.
+// No terminating NUL is written, and nothing past the text.
 std::size_t FormatDecimal(char* out, double value, int decimals, int width);
+
+// The same rule for the exact value significand * 2^exponent, with the
+// sign of the significand; nan and infinity print as a double's do.  With
+// exponent 0 it is the double's text.  {1, 1024}, 2^1024, prints as
+// 179769313486232 and 294 zeros, then ".00"; {1, -1100} prints as 0.00.
+// A magnitude of 2^(1024 + 2^16) or more lies outside the domain and
+// prints as infinity.
+std::size_t FormatDecimal(char* out, ScaledDouble value, int decimals, int width);
 
 // The same rule for a long double, whose figure may lie past the largest
 // double (a schedule's total interest can): 1e320L -> "1" followed by 320
 // zeros and ".00".  Figures within the range of a double print as that
-// double does.
+// double does; past the largest double the leading 64 bits of the
+// significand print exactly, and past 1e70 times it, infinity.
 std::size_t FormatDecimal(char* out, long double value, int decimals, int width);
 
 // A double significand with a binary exponent of its own: the value is

@@ -175,6 +175,11 @@ class Values {
     std::mt19937_64 rng_;
 };
 
+std::string ScaledText(homeloan::ScaledDouble value, int decimals, int width) {
+    std::vector<char> out(homeloan::kDecimalTextMax + 64);
+    return std::string(out.data(), homeloan::FormatDecimal(out.data(), value, decimals, width));
+}
+
 TEST(PrintingProperty, MatchesTheSlowReference) {
     Values values(20240601);
     const int widths[] = {0, 4, 10, 12};
@@ -185,6 +190,12 @@ TEST(PrintingProperty, MatchesTheSlowReference) {
         int width = widths[values.Pick(4)];
         std::string expected = ReferenceText(x, decimals, width);
         std::string actual = DecimalText(x, decimals, width);
+        // The same figure as a ScaledDouble whose significand is x scaled
+        // by a power of two: the exponent takes the scaling back exactly.
+        int shift = values.Pick(121) - 60;
+        double significand = std::ldexp(x, -shift);
+        if (std::isnormal(significand) && std::isnormal(x) && actual == expected)
+            actual = ScaledText({significand, shift}, decimals, width);
         if (actual != expected && ++failures <= kShownFailures) {
             char shown[80];
             std::snprintf(shown, sizeof shown, "%.17g (%a)", x, x);
@@ -254,9 +265,23 @@ class Texts {
         t.space = spaces[Pick(7)];
         const char* signs[] = {"", "", "-", "+"};
         t.sign = signs[Pick(4)];
-        if (Pick(4) == 0) {
+        switch (Pick(12)) {
+        case 0:
+        case 1:
+        case 2:
             Midpoint(t);
-        } else {
+            break;
+        case 3:
+        case 4:
+            AnyMagnitude(t);
+            break;
+        case 5:
+            WholeMidpoint(t);
+            break;
+        case 6:
+            EdgeMidpoint(t);
+            break;
+        default:
             t.integer =
                 Zeros(Pick(4) == 0 ? Pick(5) : 0).append(Digits(Pick(4) == 0 ? 0 : Pick(26)));
             t.point = Pick(3) == 0 ? "" : ".";
@@ -266,6 +291,7 @@ class Texts {
                 t.integer = Digits(1 + Pick(3));
             if (Pick(2) == 0)
                 t.exponent = Exponent();
+            break;
         }
         const char* rests[] = {"", "", "abc", ",5", "$", " 12", "e", "E+", ".5", "x"};
         t.rest = rests[Pick(10)];
@@ -301,13 +327,10 @@ class Texts {
     // after the twentieth can move the result to the other neighbour.
     void Midpoint(NumberText& t) {
         double x = std::pow(10.0, std::uniform_real_distribution<double>(-300.0, 300.0)(rng_));
-        long double mid = (static_cast<long double>(x) +
-                           std::nextafter(x, std::numeric_limits<double>::infinity())) /
-                          2;
-        char sci[64];
-        std::snprintf(sci, sizeof sci, "%.29Le", mid);
-        std::string digits = std::string(1, sci[0]).append(sci + 2, 29);
-        int exp10 = std::atoi(sci + 32);
+        double next = std::nextafter(x, std::numeric_limits<double>::infinity());
+        int exp10 = 0;
+        std::string digits = MidpointDigits(x, next, exp10).substr(0, 30);
+        digits.append(30 - digits.size(), '0');
         int changed = Pick(12);
         digits.resize(digits.size() - static_cast<std::size_t>(changed));
         digits.append(Digits(changed));
@@ -316,6 +339,75 @@ class Texts {
         t.point.assign(1, '.');
         t.fraction = digits.substr(static_cast<std::size_t>(point));
         t.exponent = std::string("e").append(std::to_string(exp10 - point + 1));
+    }
+
+    // One to twenty digits with an exponent anywhere from below the
+    // smallest normal double to past the largest.
+    void AnyMagnitude(NumberText& t) {
+        t.integer = std::string(1, static_cast<char>('1' + Pick(9))).append(Digits(Pick(20)));
+        int magnitude = Pick(650) - 330;
+        t.exponent = "e" + std::to_string(magnitude - static_cast<int>(t.integer.size()) + 1);
+    }
+
+    // A whole number exactly halfway between two doubles, 2^53 to 2^64,
+    // which rounds to the even neighbour.
+    void WholeMidpoint(NumberText& t) {
+        std::uint64_t odd = (rng_() >> 11) | (std::uint64_t{1} << 53) | 1;
+        t.integer = std::to_string(odd << Pick(11));
+    }
+
+    // Twenty digits around the halfway points below the smallest normal
+    // double, 2.22507385850720113605...e-308, and past the largest,
+    // 1.79769313486231580793...e308.
+    void EdgeMidpoint(NumberText& t) {
+        bool low = Pick(2) == 0;
+        t.integer = low ? "2" : "1";
+        t.point = ".";
+        t.fraction = std::string(low ? "2250738585072011" : "7976931348623158").append(Digits(3));
+        t.exponent = low ? "e-308" : "e308";
+    }
+
+    // The decimal digits of the midpoint of two neighbouring positive
+    // doubles, with the power of ten of the first: their sum halved, from
+    // 41 digits of each.  The last few digits may be off, which does not
+    // matter here: the texts only need to lie close to a midpoint, and the
+    // reference reads the same text.
+    static std::string MidpointDigits(double a, double b, int& exp10) {
+        auto digits = [](double v, int& power) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.40e", v);
+            power = std::atoi(buf + 43);
+            return std::string(1, buf[0]).append(buf + 2, 40);
+        };
+        int ea = 0;
+        int eb = 0;
+        std::string x = digits(a, ea);
+        std::string y = digits(b, eb);
+        // Both as whole numbers of 10^quantum, of the same length.
+        int quantum = std::min(ea, eb) - 40;
+        x.append(static_cast<std::size_t>(ea - 40 - quantum), '0');
+        y.append(static_cast<std::size_t>(eb - 40 - quantum), '0');
+        std::size_t width = std::max(x.size(), y.size()) + 1;
+        x.insert(0, width - x.size(), '0');
+        y.insert(0, width - y.size(), '0');
+        std::string sum(width, '0');
+        int carry = 0;
+        for (std::size_t k = width; k-- > 0;) {
+            int d = (x[k] - '0') + (y[k] - '0') + carry;
+            sum[k] = static_cast<char>('0' + d % 10);
+            carry = d / 10;
+        }
+        // Halving adds one digit at the end, a 0 or a 5.
+        std::string half;
+        int rest = 0;
+        for (char c : sum + "0") {
+            int d = rest * 10 + (c - '0');
+            half += static_cast<char>('0' + d / 2);
+            rest = d % 2;
+        }
+        std::size_t first = half.find_first_not_of('0');
+        exp10 = quantum + static_cast<int>(width) - 1 - static_cast<int>(first);
+        return half.substr(first);
     }
 
     std::mt19937_64 rng_;

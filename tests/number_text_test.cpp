@@ -2,6 +2,7 @@
 // the examples promised in the header comment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <clocale>
 #include <cmath>
@@ -67,27 +68,51 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // ---------------------------------------------------------------- printing
 
+// The figure is value * 2^exponent; rows past the range of a double carry
+// an exponent, the others leave it 0.
 struct PrintCase {
     double value;
     int decimals;
     int width;
-    const char* text;
+    std::string text;
+    std::int64_t exponent = 0;
 };
+
+// FormatDecimal of a ScaledDouble, in a buffer of exactly the room it asks
+// for; the byte after that room must stay untouched.
+std::string ScaledText(homeloan::ScaledDouble value, int decimals, int width) {
+    const std::size_t room = std::max<std::size_t>(homeloan::kDecimalTextMax,
+                                                   static_cast<std::size_t>(std::max(width, 0)));
+    std::vector<char> out(room + 1, '#');
+    const std::size_t len = FormatDecimal(out.data(), value, decimals, width);
+    EXPECT_LE(len, room);
+    EXPECT_EQ(out[room], '#');
+    return std::string(out.data(), len);
+}
 
 class Printing : public testing::TestWithParam<PrintCase> {};
 
+// Every row holds for a ScaledDouble too; with exponent 0 it must give the
+// double's own text.
 TEST_P(Printing, GivesTheText) {
     const PrintCase& c = GetParam();
-    EXPECT_EQ(DecimalText(c.value, c.decimals, c.width), c.text)
-        << "value " << c.value << ", decimals " << c.decimals << ", width " << c.width;
+    if (c.exponent == 0) {
+        EXPECT_EQ(DecimalText(c.value, c.decimals, c.width), c.text)
+            << "value " << c.value << ", decimals " << c.decimals << ", width " << c.width;
+    }
+    EXPECT_EQ(ScaledText({c.value, c.exponent}, c.decimals, c.width), c.text)
+        << "value " << c.value << " * 2^" << c.exponent << ", decimals " << c.decimals << ", width "
+        << c.width;
 }
 
 // Value, decimals and width, as in 88_dot_8487_decimals_2_width_10; a width
-// of 0, the usual one, is left out.
+// of 0, the usual one, is left out, and so is a binary exponent of 0.
 std::string PrintCaseName(const testing::TestParamInfo<PrintCase>& info) {
     const PrintCase& c = info.param;
-    std::string name = case_names::NumberName(c.value) + "_decimals_" +
-                       case_names::CaseName(std::to_string(c.decimals), 0);
+    std::string name = case_names::NumberName(c.value);
+    if (c.exponent != 0)
+        name += "_times_2_to_" + case_names::CaseName(std::to_string(c.exponent), 0);
+    name += "_decimals_" + case_names::CaseName(std::to_string(c.decimals), 0);
     if (c.width != 0)
         name += "_width_" + case_names::CaseName(std::to_string(c.width), 0);
     return name;
@@ -166,18 +191,62 @@ TEST(Printing, LargestDoubleKeepsFifteenDigitsThenZeros) {
               std::string("-179769313486232").append(309 - 15, '0').append(".").append(20, '0'));
 }
 
-// A schedule's total interest may pass the largest double; its long double
-// keeps fifteen digits and zeros as a double would.
-TEST(Printing, LongDoublePastTheLargestDouble) {
-    char out[homeloan::kDecimalTextMax + 8];
-    auto text = [&](long double value, int width) {
-        return std::string(out, homeloan::FormatDecimal(out, value, 2, width));
-    };
-    EXPECT_EQ(text(1e320L, 0), std::string("1").append(320, '0').append(".00"));
-    EXPECT_EQ(text(-3.25e310L, 0), std::string("-325").append(308, '0').append(".00"));
-    EXPECT_EQ(text(2.675L, 10), "      2.68");
-    EXPECT_EQ(text(-0.0L, 0), "-0.00");
+// Digits, then a run of zeros, then the decimals: the shape of every text
+// past about 1e17.
+std::string Figure(const std::string& digits, std::size_t zeros, const std::string& decimals) {
+    std::string text = digits;
+    text.append(zeros, '0');
+    if (!decimals.empty())
+        text.append(".").append(decimals);
+    return text;
 }
+
+// Figures with a binary exponent of their own, past the largest double and
+// below the smallest.  Expected texts come from the rule worked out on the
+// exact rational value with Python's fractions module.  2^1024 is
+// 17976931348623159077...; the two 0x1.b9c8c7...p+0 rows lie 1.1e-7 units of
+// the fifteenth digit below and 3.0e-8 above a tie, far closer than a
+// double's precision can see.
+INSTANTIATE_TEST_SUITE_P(
+    PastTheDoubles, Printing,
+    testing::Values(
+        PrintCase{1.0, 2, 0, Figure("179769313486232", 294, "00"), 1024},
+        PrintCase{-1.0, 2, 0, Figure("-179769313486232", 294, "00"), 1024},
+        PrintCase{1.0, 20, 0, Figure("179769313486232", 294, std::string(20, '0')), 1024},
+        PrintCase{1.0, 0, 0, Figure("115052360631188", 296, ""), 1030},
+        PrintCase{0.75, 2, 0, Figure("101872389678704", 317, "00"), 1100},
+        PrintCase{std::numeric_limits<double>::max(), 2, 0, Figure("359538626972463", 294, "00"),
+                  1},
+        PrintCase{0.6931471805599453, 2, 0, Figure("795823554343679", 587, "00"), 2000},
+        PrintCase{-1.2345678901234567, 5, 0, Figure("-433020515984717", 437, "00000"), 1500},
+        PrintCase{9007199254740991.0, 2, 0, Figure("96512915280967", 303, "00"), 1000},
+        PrintCase{0x1.b9c8c71dc8c19p+0, 2, 0, Figure("422265205679841", 333, "00"), 1154},
+        PrintCase{0x1.b9c8c71f7944ep+0, 2, 0, Figure("422265205776095", 333, "00"), 1154},
+        PrintCase{1.0, 2, 320, std::string(8, ' ') + Figure("179769313486232", 294, "00"), 1024},
+        // The widest figures the domain holds, 20,037 digits, and the
+        // first ones past it.
+        PrintCase{std::numeric_limits<double>::max(), 2, 0, Figure("360173200138356", 20022, "00"),
+                  65536},
+        PrintCase{1.0, 2, 0, Figure("180086600069178", 20022, "00"), 65536 + 1023},
+        PrintCase{1.0, 2, 0, "infinity", 65536 + 1024},
+        PrintCase{-1.0, 2, 0, "-infinity", std::numeric_limits<std::int64_t>::max()}),
+    PrintCaseName);
+
+// Below the range and inside it: a figure that a double holds prints as
+// that double does, and a tiny one as zero with its sign.
+INSTANTIATE_TEST_SUITE_P(
+    ScaledIntoTheDoubles, Printing,
+    testing::Values(PrintCase{1.0, 2, 0, "0.00", -1100}, PrintCase{-1.0, 2, 0, "-0.00", -1100},
+                    PrintCase{1.0, 20, 0, "0.00000000000000000043", -61},
+                    PrintCase{3.0, 20, 0, "0.00000000000000000000", -70},
+                    PrintCase{5e-324, 2, 0, "1.00", 1074}, PrintCase{1.0, 2, 0, "0.50", -1},
+                    PrintCase{1.0, 2, 0, "147573952589676000000.00", 67},
+                    PrintCase{2.675 / 1024, 2, 0, "2.68", 10},
+                    PrintCase{-2.5 * 1024, 0, 0, "-3", -10},
+                    PrintCase{-1.0, 2, 0, "-0.00", std::numeric_limits<std::int64_t>::min()},
+                    PrintCase{-0.0, 2, 0, "-0.00", 100}, PrintCase{kInf, 2, 10, "  infinity", 5},
+                    PrintCase{std::numeric_limits<double>::quiet_NaN(), 2, 0, "nan", -3}),
+    PrintCaseName);
 
 TEST(Printing, WritesNoTerminatorAndNothingPastTheText) {
     char out[homeloan::kDecimalTextMax + 8];
@@ -196,8 +265,10 @@ TEST(Printing, AllocatesNothing) {
     counting_allocations = true;
     std::size_t total = 0;
     for (double v : values)
-        for (int decimals : {0, 2, 20})
+        for (int decimals : {0, 2, 20}) {
             total += FormatDecimal(out, v, decimals, 12);
+            total += FormatDecimal(out, homeloan::ScaledDouble{v, 1100}, decimals, 12);
+        }
     counting_allocations = false;
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(total, 0u);
@@ -230,9 +301,14 @@ TEST(Printing, IgnoresTheLocale) {
 
 // ----------------------------------------------------------------- reading
 
+// The C library's strtod reads every row to the same value, once values
+// below the smallest normal double are taken as zero, except where the rule
+// departs from it: hexadecimal forms and digits past the twentieth.  Those
+// rows name the text on which strtod agrees.
 struct ReadCase {
     std::string text;
     double value;
+    const char* strtod_text = nullptr;  // when not text itself
 };
 
 class Reading : public testing::TestWithParam<ReadCase> {};
@@ -240,6 +316,14 @@ class Reading : public testing::TestWithParam<ReadCase> {};
 TEST_P(Reading, GivesTheValue) {
     EXPECT_TRUE(SameDouble(GetParam().value, ReadDecimal(GetParam().text)))
         << "text \"" << GetParam().text << "\"";
+}
+
+TEST_P(Reading, AgreesWithStrtod) {
+    const ReadCase& c = GetParam();
+    double value = std::strtod(c.strtod_text != nullptr ? c.strtod_text : c.text.c_str(), nullptr);
+    if (std::fabs(value) < std::numeric_limits<double>::min())
+        value = std::copysign(0.0, value);
+    EXPECT_TRUE(SameDouble(c.value, value)) << "text \"" << c.text << "\"";
 }
 
 std::string ReadCaseName(const testing::TestParamInfo<ReadCase>& info) {
@@ -254,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"1.5e2", 150.0}, ReadCase{"1.5E+2x", 150.0}, ReadCase{"25e-1", 2.5},
                     ReadCase{"1e2.5", 100.0}, ReadCase{".5", 0.5}, ReadCase{"-.5", -0.5},
                     ReadCase{"5.", 5.0}, ReadCase{"1.2.3", 1.2}, ReadCase{"1 2", 1.0},
-                    ReadCase{"+7", 7.0}, ReadCase{"0x10", 0.0}, ReadCase{"0X1p3", 0.0},
+                    ReadCase{"+7", 7.0}, ReadCase{"0x10", 0.0, "0"}, ReadCase{"0X1p3", 0.0, "0"},
                     ReadCase{"007.50", 7.5}, ReadCase{"1e0000000000000000000000002", 100.0}),
     ReadCaseName);
 
@@ -300,16 +384,35 @@ INSTANTIATE_TEST_SUITE_P(
 // digits lie below it.
 INSTANTIATE_TEST_SUITE_P(
     TwentyDigits, Reading,
-    testing::Values(ReadCase{"1.000000000000000111029", 1.0},
-                    ReadCase{"1.0000000000000001111", 1.0000000000000002},
-                    ReadCase{"590295810358705717249", 590295810358705651712.0},
-                    ReadCase{"0.590295810358705763669", 0.5902958103587057},
-                    ReadCase{"123.455999999999995969", 123.45599999999999},
-                    ReadCase{"00000000000000000000000001.5", 1.5},
-                    ReadCase{"0.00000000000000000000000000123456789012345683809",
-                             1.2345678901234567e-27},
-                    ReadCase{std::string("0.").append(500, '0').append("1e520"), 1e19},
-                    ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}),
+    testing::Values(
+        ReadCase{"1.000000000000000111029", 1.0, "1.0000000000000001110"},
+        ReadCase{"1.0000000000000001111", 1.0000000000000002},
+        ReadCase{"590295810358705717249", 590295810358705651712.0, "590295810358705717240"},
+        ReadCase{"0.590295810358705763669", 0.5902958103587057, "0.59029581035870576366"},
+        ReadCase{"123.455999999999995969", 123.45599999999999, "123.45599999999999596"},
+        ReadCase{"00000000000000000000000001.5", 1.5},
+        ReadCase{"0.00000000000000000000000000123456789012345683809", 1.2345678901234567e-27,
+                 "1.2345678901234568380e-27"},
+        ReadCase{std::string("0.").append(500, '0').append("1e520"), 1e19},
+        ReadCase{std::string("1").append(400, '0').append("e-390"), 1e10}),
+    ReadCaseName);
+
+// Exact midpoints between two doubles round to the even one; texts a unit
+// of the twentieth digit either side of the midpoints below the smallest
+// normal double (2.22507385850720113605...e-308) and past the largest
+// (1.79769313486231580793...e308) go their own way.
+INSTANTIATE_TEST_SUITE_P(
+    Midpoints, Reading,
+    testing::Values(ReadCase{"9007199254740993", 9007199254740992.0},
+                    ReadCase{"9007199254740995", 9007199254740996.0},
+                    ReadCase{"18446744073709553664", 18446744073709551616.0},
+                    ReadCase{"18446744073709557760", 18446744073709559808.0},
+                    ReadCase{"4503599627370496.5", 4503599627370496.0},
+                    ReadCase{"4503599627370497.5", 4503599627370498.0},
+                    ReadCase{"2.2250738585072011360e-308", 0.0},
+                    ReadCase{"2.2250738585072011361e-308", std::numeric_limits<double>::min()},
+                    ReadCase{"1.7976931348623158079e308", std::numeric_limits<double>::max()},
+                    ReadCase{"1.7976931348623158080e308", kInf}),
     ReadCaseName);
 
 // ------------------------------------------- exponents of long texts
