@@ -15,7 +15,6 @@ runs of CI is a difference of the programs.
 
 import math
 import random
-import shutil
 import sys
 from pathlib import Path
 
@@ -77,22 +76,30 @@ def figure_text(value):
     return repr(float(value)) if value != int(value) else str(int(value))
 
 
+def write(path, text):
+    """Writes a file unless it already holds the text, so that rewriting the
+    corpus leaves a run that reads it undisturbed."""
+    if not path.exists() or path.read_text() != text:
+        path.write_text(text)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = Path(sys.argv[1])
     repo = Path(__file__).resolve().parent.parent
-    shutil.rmtree(out, ignore_errors=True)
-    (out / "loans").mkdir(parents=True)
-    (out / "schedules").mkdir()
-    shutil.copytree(repo / "examples", out / "examples")
+    for folder in ("loans", "schedules", "examples"):
+        (out / folder).mkdir(parents=True, exist_ok=True)
+    files = {}
+    for example in (repo / "examples").glob("*.txt"):
+        files[f"examples/{example.name}"] = example.read_text()
 
     rng = random.Random(SEED)
     lines = []
-    for example in sorted((out / "examples").glob("*.txt")):
-        path = f"examples/{example.name}"
-        lines.append(f"example-{example.stem}\t{path}")
-        lines.append(f"example-{example.stem}-s\t{path}\t-s")
+    for path in sorted(files):
+        stem = Path(path).stem
+        lines.append(f"example-{stem}\t{path}")
+        lines.append(f"example-{stem}-s\t{path}\t-s")
     loans = [("ordinary", i, ordinary(rng)) for i in range(1, ORDINARY + 1)]
     loans += [("wide", i, wide(rng)) for i in range(1, WIDE + 1)]
     for kind, i, figures in loans:
@@ -101,10 +108,15 @@ def main():
             name = f"{kind}-{i:04d}-{figure}"
             text = "".join(f"{KEYS[s]}={figure_text(figures[s])}\n"
                            for s in range(4) if s != missing)
-            (out / "loans" / f"{name}.txt").write_text(f"; {kind} loan {i}, {figure} computed\n"
-                                                       + text + start)
+            files[f"loans/{name}.txt"] = f"; {kind} loan {i}, {figure} computed\n" + text + start
             lines.append(f"{name}\tloans/{name}.txt\t-sschedules/{name}.txt")
-    (out / "cases.tsv").write_text("\n".join(lines) + "\n")
+    files["cases.tsv"] = "\n".join(lines) + "\n"
+    for folder in ("loans", "examples"):
+        for path in (out / folder).iterdir():
+            if f"{folder}/{path.name}" not in files:
+                path.unlink()
+    for path, text in files.items():
+        write(out / path, text)
 
 
 if __name__ == "__main__":
