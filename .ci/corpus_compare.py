@@ -58,15 +58,19 @@ def run(program, corpus, args, windows):
     streams = {"standard output": done.stdout, "standard error": done.stderr}
     if sched:
         path = corpus / sched
-        streams["the schedule file"] = path.read_bytes() if path.exists() else b"(no file)\n"
+        streams["the schedule file"] = path.read_bytes() if path.exists() else None
         path.unlink(missing_ok=True)
     if windows:
         for what, text in streams.items():
+            if text is None:
+                continue
             bare = text.replace(b"\r\n", b"")
             if b"\n" in bare or b"\r" in bare:
                 streams[what] = b"(a line does not end in CR LF)\n" + text
             else:
                 streams[what] = text.replace(b"\r\n", b"\n")
+    if sched and streams["the schedule file"] is None:
+        streams["the schedule file"] = b"(no file)\n"
     streams["exit status"] = f"{done.returncode}\n".encode()
     return streams
 
