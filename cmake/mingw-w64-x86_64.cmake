@@ -21,6 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+set(CMAKE_PROJECT_homeloan_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/boost-headers.cmake)
+
 # libgcc, libstdc++ and winpthreads go into the program, so that
 # homeloan.exe needs nothing but the DLLs every Windows has.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

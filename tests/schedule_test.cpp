@@ -48,6 +48,9 @@ struct RowCase {
 
 class RowLayout : public testing::TestWithParam<RowCase> {};
 
+// A total that fits a double, as most do.
+constexpr homeloan::ScaledDouble Total(double value) { return {value, 0}; }
+
 TEST_P(RowLayout, MatchesTheFixedColumns) {
     const RowCase& c = GetParam();
     EXPECT_EQ(Row(c.month, c.year, c.interest, c.principal, c.debt, c.total), c.expected);
@@ -56,87 +59,34 @@ TEST_P(RowLayout, MatchesTheFixedColumns) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RowLayout,
     testing::Values(
-        RowCase{"Typical",
-                11,
-                1997,
-                10.0,
-                78.85,
-                921.15,
-                {10.0, 0},
+        RowCase{"Typical", 11, 1997, 10.0, 78.85, 921.15, Total(10.0),
                 "December   1997        10.00        78.85        921.15           10.00\n"},
         // The longest month name leaves one blank of its ten.
-        RowCase{"LongestName",
-                8,
-                2030,
-                0.0,
-                0.0,
-                0.0,
-                {0.0, 0},
+        RowCase{"LongestName", 8, 2030, 0.0, 0.0, 0.0, Total(0.0),
                 "September  2030         0.00         0.00          0.00            0.00\n"},
-        RowCase{"ShortNameAndTwoDigitYear",
-                4,
-                98,
-                1.0,
-                2.0,
-                3.0,
-                {4.0, 0},
+        RowCase{"ShortNameAndTwoDigitYear", 4, 98, 1.0, 2.0, 3.0, Total(4.0),
                 "May          98         1.00         2.00          3.00            4.00\n"},
-        RowCase{"NegativeYear",
-                4,
-                -7,
-                1.0,
-                2.0,
-                3.0,
-                {4.0, 0},
+        RowCase{"NegativeYear", 4, -7, 1.0, 2.0, 3.0, Total(4.0),
                 "May          -7         1.00         2.00          3.00            4.00\n"},
         // Every digit of a year counts, past the 15 that figures keep.
-        RowCase{"SixteenDigitYear",
-                0,
-                9007199254740991,
-                1.0,
-                2.0,
-                3.0,
-                {4.0, 0},
+        RowCase{"SixteenDigitYear", 0, 9007199254740991, 1.0, 2.0, 3.0, Total(4.0),
                 "January    9007199254740991         1.00         2.00          3.00            "
                 "4.00\n"},
         // Figures fill their fields exactly.
-        RowCase{"FullFields",
-                0,
-                2000,
-                1234567.25,
-                9999999.99,
-                1234567.5,
-                {123456789.5, 0},
+        RowCase{"FullFields", 0, 2000, 1234567.25, 9999999.99, 1234567.5, Total(123456789.5),
                 "January    2000   1234567.25   9999999.99    1234567.50    123456789.50\n"},
         // Ties round away from zero after 15 significant digits, unlike
         // printf, which gives 0.12, 1.00, 2.67 and 9.99.
-        RowCase{"DecimalPrinting",
-                1,
-                2001,
-                0.125,
-                1.005,
-                2.675,
-                {9.995, 0},
+        RowCase{"DecimalPrinting", 1, 2001, 0.125, 1.005, 2.675, Total(9.995),
                 "February   2001         0.13         1.01          2.68           10.00\n"},
         // A figure too wide for its field widens it and pushes the rest on.
-        RowCase{"WideFigures",
-                6,
-                12345,
-                12345678901.5,
-                0.0,
-                98765432109.25,
-                {123456789012.5, 0},
+        RowCase{"WideFigures", 6, 12345, 12345678901.5, 0.0, 98765432109.25, Total(123456789012.5),
                 "July       12345   12345678901.50         0.00    98765432109.25    "
                 "123456789012.50\n"},
         // The total of interest may pass the largest double: 4e308 is
         // 2.2251... times 2^1024.
-        RowCase{"TotalPastTheLargestDouble",
-                0,
-                2000,
-                1e300,
-                1e300,
-                1e300,
-                {4e300 / 0x1p1000 * 1e8 / 0x1p24, 1024},
+        RowCase{"TotalPastTheLargestDouble", 0, 2000, 1e300, 1e300, 1e300,
+                homeloan::ScaledDouble{4e300 / 0x1p1000 * 1e8 / 0x1p24, 1024},
                 "January    2000   1" + std::string(300, '0') + ".00   1" + std::string(300, '0') +
                     ".00    1" + std::string(300, '0') + ".00    4" + std::string(308, '0') +
                     ".00\n"}),

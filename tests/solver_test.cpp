@@ -7,6 +7,7 @@
 #include "loan.h"
 
 #include <gtest/gtest.h>
+#include <boost/multiprecision/cpp_bin_float.hpp>
 
 #include <cfloat>
 #include <cmath>
@@ -63,20 +64,25 @@ Solved SolveLoan(ParamSet params, int schedule = homeloan::kNoSchedule) {
     return s;
 }
 
+// Fifty significant digits: a reference that owes nothing to the solver's
+// double-double arithmetic, and is the same on every machine (a long double
+// is 64, 80 or 128 bits wide depending on where the test runs).
+using Reference = boost::multiprecision::cpp_bin_float_50;
+
 // Balance left after paying p for n months on amount a at monthly rate r,
-// month by month in long double.
-long double BalanceAfter(double a, double r, int n, double p) {
-    long double balance = a;
+// month by month.
+Reference BalanceAfter(double a, double r, int n, double p) {
+    Reference balance = a;
     for (int m = 0; m < n; ++m)
-        balance = balance * (1.0L + r) - p;
+        balance = balance * (1 + Reference(r)) - p;
     return balance;
 }
 
-// Exact payment for amount a over n months at monthly rate r, from powl, as
-// a check that does not share the solver's log1p/expm1 route.
+// Exact payment for amount a over n months at monthly rate r, from the
+// power itself, as a check that does not share the solver's route.
 double ReferencePayment(double a, double r, int n) {
-    long double q = 1.0L + static_cast<long double>(r);
-    return static_cast<double>(a * static_cast<long double>(r) / (1.0L - std::pow(q, -n)));
+    Reference q = 1 + Reference(r);
+    return static_cast<double>(Reference(a) * r / (1 - pow(q, -n)));
 }
 
 // --- Worked examples ---------------------------------------------------
