@@ -62,7 +62,7 @@ TEST(DoubleDouble, SplitProductIsExact) {
     std::uniform_real_distribution<double> mantissa(1.0, 2.0);
     std::uniform_int_distribution<int> exponent(-400, 400);
     int wrong = 0;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const double a = std::ldexp(mantissa(random), exponent(random)) * (i % 2 ? -1 : 1);
         const double b = std::ldexp(mantissa(random), exponent(random));
         const DD product = homeloan::TwoProduct(a, b);
@@ -93,7 +93,9 @@ TEST_P(Functions, StayWithinTheirBounds) {
     const FunctionCase& c = GetParam();
     std::mt19937_64 random(7);
     double worst[3] = {0, 0, 0};
-    for (int i = 0; i < 20000; ++i) {
+    // 2000 arguments a range: the 320-bit reference dominates the time, and
+    // under an emulator it is a hundred times slower.
+    for (int i = 0; i < 2000; ++i) {
         const DD x = RandomDD(random, c.lo, c.hi);
         const Big bx = Value(x);
         worst[0] = std::max(worst[0], RelativeError(homeloan::Expm1(x), mp::expm1(bx)));

@@ -343,14 +343,16 @@ INSTANTIATE_TEST_SUITE_P(
     ReadCaseName);
 
 // Texts with no number read as +0 whatever sign came first; a number that
-// is zero keeps its sign.
+// is zero keeps its sign.  strtod converts nothing in the first ones, and
+// MinGW-w64's returns -0 for a sign it read, so "0" stands in for them.
 INSTANTIATE_TEST_SUITE_P(NoNumberIsPlusZero, Reading,
-                         testing::Values(ReadCase{"", 0.0}, ReadCase{".", 0.0}, ReadCase{"-.", 0.0},
-                                         ReadCase{"-abc", 0.0}, ReadCase{"-", 0.0},
-                                         ReadCase{"- 5", 0.0}, ReadCase{"--1", 0.0},
-                                         ReadCase{"+-1", 0.0}, ReadCase{"-e5", 0.0},
-                                         ReadCase{"-.e5", 0.0}, ReadCase{"-0", -0.0},
-                                         ReadCase{"-0.000e7", -0.0}, ReadCase{"0e999999", 0.0}),
+                         testing::Values(ReadCase{"", 0.0}, ReadCase{".", 0.0, "0"},
+                                         ReadCase{"-.", 0.0, "0"}, ReadCase{"-abc", 0.0, "0"},
+                                         ReadCase{"-", 0.0, "0"}, ReadCase{"- 5", 0.0, "0"},
+                                         ReadCase{"--1", 0.0, "0"}, ReadCase{"+-1", 0.0, "0"},
+                                         ReadCase{"-e5", 0.0, "0"}, ReadCase{"-.e5", 0.0, "0"},
+                                         ReadCase{"-0", -0.0}, ReadCase{"-0.000e7", -0.0},
+                                         ReadCase{"0e999999", 0.0}),
                          ReadCaseName);
 
 // Exactly six white-space characters are skipped; anything else stops.
