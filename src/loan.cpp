@@ -375,18 +375,6 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
     return {x, ((std::fabs(Hi(j)) + L.n_hi) * L.abs_u + 16) * std::fabs(Hi(x))};
 }
 
-template <class T>
-Val<T> InterestT(const LoanT<T>& L, double k) {
-    const Val<T> before = DebtT(L, k - 1);
-    const T x = L.r * before.x;
-    // The first interest of a loan whose amount and rate are both doubles
-    // is their exact product.
-    const bool exact = k == 1 && L.exact_ar &&
-                       (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0 : std::fabs(Hi(x)) > 0x1p-960);
-    return {x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x))),
-            exact || (before.exact && Hi(before.x) == 0)};
-}
-
 // The principal repaid by the first k whole payments, a - D(k), in forms
 // that do not cancel: the payments' excess over the interest grows by
 // 1 + r a month.
@@ -410,6 +398,27 @@ Val<T> RepaidT(const LoanT<T>& L, double k) {
         x = x * ExpT(L.v * m);
     const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16;
     return {x, factor * std::fabs(Hi(x))};
+}
+
+template <class T>
+Val<T> InterestT(const LoanT<T>& L, double k) {
+    const Val<T> before = DebtT(L, k - 1);
+    const T x = L.r * before.x;
+    // The first interest of a loan whose amount and rate are both doubles
+    // is their exact product.
+    const bool exact = k == 1 && L.exact_ar &&
+                       (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0 : std::fabs(Hi(x)) > 0x1p-960);
+    Val<T> out{x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x))),
+               exact || (before.exact && Hi(before.x) == 0)};
+    // r a less r times the principal repaid: r a is exact where both are
+    // given, and may sit on a midpoint that only the rest can tell from.
+    if (L.exact_ar && !L.by_payment && L.kind == 1 && k > 1) {
+        const Val<T> repaid = RepaidT(L, k - 1);
+        out.split = true;
+        out.base = L.r * L.a;
+        out.rest = -(L.r * repaid.x);
+    }
+    return out;
 }
 
 template <class T>
@@ -527,6 +536,15 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     return false;
 }
 
+// A loan gets this many figures worked out at high precision; past them
+// the double-double's own nearest is printed.  A loan whose every row
+// lies a hair from a midpoint (an interest-only loan at 1667 % a month
+// over 67,620 months, say) would otherwise take tens of microseconds a
+// figure, and a schedule of any length must stay fast.  No loan of the
+// accuracy sweep comes near it.
+constexpr int kSlowBudget = 512;
+int slow_budget = kSlowBudget;
+
 // The slow path's loan, kept from one figure to the next of the same
 // schedule: rebuilding it solves the computed figure again.
 template <class B>
@@ -546,6 +564,7 @@ const LoanT<B>& Rebuilt(const Loan& loan) {
         same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
                std::bit_cast<std::uint64_t>(loan.given[s]);
     if (!same) {
+        slow_budget = kSlowBudget;
         cache.loan = Rebuild<B>(loan);
         for (int s = 0; s < kAmountSlots; ++s)
             cache.given[s] = loan.given[s];
@@ -734,10 +753,19 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
         if (sign != 0)
             return {sign < 0 ? -0.0 : 0.0, 0};
     }
+    // 320 bits, then 1600; where 1600 bits cannot tell either, the 320-bit
+    // value is rounded to nearest.
     ScaledDouble out{0.0, 0};
     if (SlowDecide<Big1>(loan, quantity, k, false, out))
         return out;
-    SlowDecide<Big2>(loan, quantity, k, true, out);
+    if (slow_budget <= 0)
+        return {fast.value.hi, 0};  // see kSlowBudget
+    --slow_budget;
+    if (SlowDecide<Big1>(loan, quantity, k, false, out))
+        return out;
+    if (SlowDecide<Big2>(loan, quantity, k, false, out))
+        return out;
+    SlowDecide<Big1>(loan, quantity, k, true, out);
     return out;
 }
 
