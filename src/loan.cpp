@@ -412,11 +412,15 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
                exact || (before.exact && Hi(before.x) == 0)};
     // r a less r times the principal repaid: r a is exact where both are
     // given, and may sit on a midpoint that only the rest can tell from.
-    if (L.exact_ar && !L.by_payment && L.kind == 1 && k > 1) {
-        const Val<T> repaid = RepaidT(L, k - 1);
-        out.split = true;
-        out.base = L.r * L.a;
-        out.rest = -(L.r * repaid.x);
+    // Only the slow path splits; the double-double never can tell so fine
+    // a difference, so it need not work the principal repaid out.
+    if constexpr (!std::is_same_v<T, DD>) {
+        if (L.exact_ar && !L.by_payment && L.kind == 1 && k > 1) {
+            const Val<T> repaid = RepaidT(L, k - 1);
+            out.split = true;
+            out.base = L.r * L.a;
+            out.rest = -(L.r * repaid.x);
+        }
     }
     return out;
 }
