@@ -4,6 +4,7 @@
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -540,14 +541,14 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     return false;
 }
 
-// A loan gets this many figures worked out at high precision; past them
-// the double-double's own nearest is printed.  A loan whose every row
-// lies a hair from a midpoint (an interest-only loan at 1667 % a month
-// over 67,620 months, say) would otherwise take tens of microseconds a
-// figure, and a schedule of any length must stay fast.  No loan of the
-// accuracy sweep comes near it.
-constexpr int kSlowBudget = 512;
-int slow_budget = kSlowBudget;
+// A loan gets this many figures worked out at high precision, and one
+// more for each row; past them the double-double's own nearest is
+// printed.  A loan whose every row lies a hair from where its text changes
+// would otherwise take tens of microseconds a figure for each of its four
+// figures, and a schedule of any length must stay fast.  The accuracy
+// sweep's densest loan needs 895 in 13,720 rows.
+constexpr double kSlowBudget = 512;
+double slow_used = 0;
 
 // The slow path's loan, kept from one figure to the next of the same
 // schedule: rebuilding it solves the computed figure again.
@@ -568,7 +569,7 @@ const LoanT<B>& Rebuilt(const Loan& loan) {
         same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
                std::bit_cast<std::uint64_t>(loan.given[s]);
     if (!same) {
-        slow_budget = kSlowBudget;
+        slow_used = 0;
         cache.loan = Rebuild<B>(loan);
         for (int s = 0; s < kAmountSlots; ++s)
             cache.given[s] = loan.given[s];
@@ -738,6 +739,29 @@ int KnownSign(const Loan& loan, Quantity quantity) {
     return loan_sign * rate_sign;
 }
 
+// Only a figure's text is ever shown, and the text of a double rises with
+// it: where the doubles on either side of everything the figure may be
+// print alike, so does every double between them, and which of them is
+// nearest does not matter.  An interest-only loan's interests lie a hair
+// from a midpoint between two doubles that both print 50.00, say.  The
+// ends are widened by a double each way for the rounding of their sums.
+bool SameText(const Approx& x, double& out) {
+    const double h = x.value.hi;
+    const double reach = x.error * (1 + 0x1p-50);
+    const double low = Prev(Prev(h + (x.value.lo - reach)));
+    const double high = Next(Next(h + (x.value.lo + reach)));
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return false;
+    char low_text[kDecimalTextMax];
+    char high_text[kDecimalTextMax];
+    const std::size_t length = FormatDecimal(low_text, low, 2, 0);
+    if (FormatDecimal(high_text, high, 2, 0) != length ||
+        std::memcmp(low_text, high_text, length) != 0)
+        return false;
+    out = h;
+    return true;
+}
+
 }  // namespace
 
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast) {
@@ -757,14 +781,15 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
         if (sign != 0)
             return {sign < 0 ? -0.0 : 0.0, 0};
     }
+    if (SameText(fast, d))
+        return {d, 0};
     // 320 bits, then 1600; where 1600 bits cannot tell either, the 320-bit
     // value is rounded to nearest.
-    ScaledDouble out{0.0, 0};
-    if (SlowDecide<Big1>(loan, quantity, k, false, out))
-        return out;
-    if (slow_budget <= 0)
+    Rebuilt<Big1>(loan);  // a new loan gets a budget of its own
+    if (slow_used >= kSlowBudget + k)
         return {fast.value.hi, 0};  // see kSlowBudget
-    --slow_budget;
+    slow_used += 1;
+    ScaledDouble out{0.0, 0};
     if (SlowDecide<Big1>(loan, quantity, k, false, out))
         return out;
     if (SlowDecide<Big2>(loan, quantity, k, false, out))

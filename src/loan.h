@@ -125,7 +125,10 @@ enum class Quantity { kDebt, kPrincipal, kInterest, kTotal, kFinalTotal };
 // exponent of its own), working it out again at higher precision when the
 // double-double cannot decide.  `fast` is the double-double's value.  A
 // figure known to lie below 0.004 in magnitude comes back as a zero of its
-// sign, which prints as the nearest double would.
+// sign, and one whose possible doubles all print alike (with two decimals)
+// as one of them: either prints as the nearest double would.  A loan gets
+// 512 figures at higher precision and one more a row; past that the
+// double-double's nearest comes back.
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast);
 
 // The sign of the exact debt after k payments: -1, 0 or 1.
