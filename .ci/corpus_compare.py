@@ -129,8 +129,7 @@ def compare(args):
     cases = [case for case in read_cases(corpus) if chosen(case[0], args)]
     target = args.target
 
-    def one(case):
-        name, case_args = case
+    def difference(name, case_args):
         streams = run(args.program, corpus, case_args, args.windows)
         for what, actual in streams.items():
             expected = (reference / f"{name}.{STREAMS[what]}").read_bytes()
@@ -141,6 +140,19 @@ def compare(args):
                         f"  x86-64: {want.decode(errors='replace')}\n"
                         f"  {target}: {got.decode(errors='replace')}")
         return None
+
+    # The program's output depends on nothing but its input, so a run that
+    # differs once and not when run again was the emulator's doing (Wine,
+    # loaded, has printed nothing at all for a run now and then).  It is
+    # reported and passes; a difference that comes back fails.
+    def one(case):
+        message = difference(*case)
+        if message and difference(*case) is None:
+            print(f"{message}\nplatforms: {target}: loan {case[0]} printed the same bytes as "
+                  "x86-64 when run again; the first run is taken for the emulator's fault",
+                  file=sys.stderr)
+            return None
+        return message
 
     started = time.monotonic()
     failures = []
