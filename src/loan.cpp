@@ -363,7 +363,21 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
         if (L.kind == 0)
             return {L.p, 0.0, true};
         const T x = (L.p - L.a * L.r) * ExpT(L.u * Of<T>(k - 1));
-        return {x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+        Val<T> out{x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+        // p - a r, exact where both are given and close enough in
+        // magnitude, and its growth since the first month: the principal
+        // may lie a hair from a midpoint that p - a r sits on.  Only the
+        // slow path splits.
+        if constexpr (!std::is_same_v<T, DD>) {
+            const T ar = L.a * L.r;
+            if (L.exact_p && L.exact_ar && Hi(ar) != 0 && Hi(L.p) != 0 &&
+                std::abs(std::ilogb(Hi(L.p)) - std::ilogb(Hi(ar))) < 200) {
+                out.split = true;
+                out.base = L.p - ar;
+                out.rest = out.base * Expm1T(L.u * Of<T>(k - 1));
+            }
+        }
+        return out;
     }
     if (L.kind == -1)
         return {k == 1 ? L.a : Of<T>(0.0), 0.0, true};
@@ -416,7 +430,7 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
     // Only the slow path splits; the double-double never can tell so fine
     // a difference, so it need not work the principal repaid out.
     if constexpr (!std::is_same_v<T, DD>) {
-        if (L.exact_ar && !L.by_payment && L.kind == 1 && k > 1) {
+        if (L.exact_ar && L.kind == 1 && k > 1) {
             const Val<T> repaid = RepaidT(L, k - 1);
             out.split = true;
             out.base = L.r * L.a;
@@ -541,7 +555,7 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     return false;
 }
 
-// A loan gets this many figures worked out at high precision, and one
+// A loan gets this many figures worked out at high precision, and two
 // more for each row; past them the double-double's own nearest is
 // printed.  A loan whose every row lies a hair from where its text changes
 // would otherwise take tens of microseconds a figure for each of its four
@@ -786,7 +800,7 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
     // 320 bits, then 1600; where 1600 bits cannot tell either, the 320-bit
     // value is rounded to nearest.
     Rebuilt<Big1>(loan);  // a new loan gets a budget of its own
-    if (slow_used >= kSlowBudget + k)
+    if (slow_used >= kSlowBudget + 2 * k)
         return {fast.value.hi, 0};  // see kSlowBudget
     slow_used += 1;
     ScaledDouble out{0.0, 0};
@@ -822,15 +836,22 @@ namespace {
 
 // The nearest double to a solved figure, worked out in 320 bits and, where
 // that cannot tell, in 1600.
-template <class Solve>
-Solution Solved(Solve solve) {
+// Split, where given, returns the figure as an exact base and the rest
+// with its bound, for a figure that may lie a hair from a midpoint that
+// the base sits on: 1600 bits cannot tell those.
+template <class Solve, class Split>
+Solution Solved(Solve solve, Split split) {
     Solution out;
     const Val<Big1> v1 = solve(static_cast<Big1*>(nullptr));
     if (mp::isnan(v1.x))
         return out;
     ScaledDouble d{0, 0};
     const Big1 bound = Big1(v1.mag) * Pow2<Big1>(EpsExponent<Big1>());
-    if (!BigNearest(v1.x, bound, false, d)) {
+    Big1 base;
+    Big1 rest;
+    Big1 rest_bound;
+    if (!BigNearest(v1.x, bound, false, d) &&
+        !(split(base, rest, rest_bound) && SplitNearest(base, rest, rest_bound, d))) {
         const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
         BigNearest(v2.x, Big2(0), true, d);
     }
@@ -847,13 +868,32 @@ Solution Solved(Solve solve) {
     return out;
 }
 
+template <class Solve>
+Solution Solved(Solve solve) {
+    return Solved(solve, [](Big1&, Big1&, Big1&) { return false; });
+}
+
 }  // namespace
 
 Solution SolvePayment(double a, double r, double n) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        return PaymentT(B(a), B(r), B(n));
-    });
+    // Above a zero rate the payment is the interest a r, exact, and a
+    // share a r / (e^(n u) - 1) of the same sign.
+    const auto split = [&](Big1& base, Big1& rest, Big1& bound) {
+        if (!(r > 0) || !std::isfinite(n))
+            return false;
+        base = Big1(a) * Big1(r);
+        const Big1 nu = Big1(n) * Log1pT(Big1(r));
+        rest = base / Expm1T(nu);
+        bound = mp::abs(rest) * Pow2<Big1>(EpsExponent<Big1>()) *
+                Big1(std::fabs(nu.convert_to<double>()) + 16);
+        return true;
+    };
+    return Solved(
+        [&](auto* tag) {
+            using B = std::remove_pointer_t<decltype(tag)>;
+            return PaymentT(B(a), B(r), B(n));
+        },
+        split);
 }
 
 Solution SolveAmount(double p, double r, double n) {
@@ -877,6 +917,16 @@ Solution SolveRate(DD estimate, double a, double n, double p) {
         const double sign = a < 0 ? -1.0 : 1.0;
         const B r = RateT(start, sign * a, n, sign * p);
         return Val<B>{r, 64 * std::fabs(r.template convert_to<double>())};
+    });
+}
+
+Solution SolveAnnualRate(DD monthly, double a, double n, double p) {
+    return Solved([&](auto* tag) {
+        using B = std::remove_pointer_t<decltype(tag)>;
+        B start = B(monthly.hi) + B(monthly.lo);
+        const double sign = a < 0 ? -1.0 : 1.0;
+        const B annual = RateT(start, sign * a, n, sign * p) * 1200;
+        return Val<B>{annual, 64 * std::fabs(annual.template convert_to<double>())};
     });
 }
 

@@ -127,7 +127,7 @@ enum class Quantity { kDebt, kPrincipal, kInterest, kTotal, kFinalTotal };
 // figure known to lie below 0.004 in magnitude comes back as a zero of its
 // sign, and one whose possible doubles all print alike (with two decimals)
 // as one of them: either prints as the nearest double would.  A loan gets
-// 512 figures at higher precision and one more a row; past that the
+// 512 figures at higher precision and two more a row; past that the
 // double-double's nearest comes back.
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast);
 
@@ -153,6 +153,12 @@ Solution SolveMonths(double a, double r, double p);
 // good to a few digits: Newton's method on the loan's equation in 320
 // (and where needed 1600) bits.
 Solution SolveRate(DD estimate, double a, double n, double p);
+
+// The annual rate, 1200 times the monthly, from the monthly rate as solved:
+// the nearest double to 1200 r, not 1200 times r's nearest double.
+//   a 453814721, n 1, p 454296899.1410625 -> 1.274999999999995, not the
+//   1.2749999999999948 of 1200 times r, so that it prints 1.28
+Solution SolveAnnualRate(DD monthly, double a, double n, double p);
 
 // Rounds a month count up to whole months, except that a count within a
 // relative 1e-9 of a whole number is taken as that number: solving an

@@ -239,6 +239,8 @@ RateSolution SolveMonthlyRate(double a, double n, double p) {
     out.rate = exact.nearest;
     out.exact_rate = exact.exact;
     out.ok = exact.ok && out.rate > -1.0;
+    if (out.ok)
+        out.annual = SolveAnnualRate(exact.exact, a, n, p).nearest;
     return out;
 }
 
@@ -275,7 +277,7 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
             }
             r = sol.rate;
             exact = sol.exact_rate;
-            result = r * 1200.0;
+            result = sol.annual;
             break;
         }
         case kMonths: {

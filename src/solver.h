@@ -28,10 +28,11 @@ double MonthsFor(double a, double r, double p);
 inline constexpr int kMaxRateEvaluations = 50;
 
 struct RateSolution {
-    bool ok = false;     // false: no rate r > -1 solves the equation
-    double rate = 0.0;   // monthly rate
-    DD exact_rate;       // the same to a double-double's precision
-    int iterations = 0;  // evaluations of the payment equation
+    bool ok = false;      // false: no rate r > -1 solves the equation
+    double rate = 0.0;    // monthly rate
+    DD exact_rate;        // the same to a double-double's precision
+    double annual = 0.0;  // 1200 times the exact rate, to the nearest double
+    int iterations = 0;   // evaluations of the payment equation
 };
 
 // Monthly rate r > -1 at which n payments of p repay amount a, for any

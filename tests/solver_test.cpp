@@ -132,7 +132,20 @@ INSTANTIATE_TEST_SUITE_P(
         Example{"MonthsLeavingSevenCentsRoundedUp", 33358322.89, 6, 0, 200000, 2, 361, 0},
         // 1e-330 months, too few for a double, are still one.
         Example{"MonthsBelowTheSmallestDouble", 1e-300, 7.5, 0, 1e30, 2, 1, 0},
-        Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4}),
+        Example{"PaymentOneYear", 1000, 12, 12, 0, 3, 88.848788678341707340, 4},
+        // At 1800 % a year r is 3/2, and a r lies exactly on the midpoint
+        // between two doubles that print 1000.12 and 1000.13.  The payment
+        // is a r / (1 - 2.5^-3000), 2^-3966 of itself above it, farther in
+        // than 1600 bits reach: it is the upper double (exact rationals).
+        Example{"PaymentAHairAboveAMidpoint", 666.7499999999967, 1800, 3000, 0, 3,
+                1000.1249999999951, 0},
+        Example{"NegativePaymentAHairBelowAMidpoint", -666.7499999999967, 1800, 3000, 0, 3,
+                -1000.1249999999951, 0},
+        // The annual rate is the nearest double to 1200 (p / a - 1), which
+        // prints 1.28; 1200 times the monthly rate's nearest double is
+        // 1.2749999999999948, which prints 1.27.
+        Example{"AnnualRateOfTheExactMonthlyRate", 453814721, 0, 1, 454296899.1410625, 1,
+                1.274999999999995, 0}),
     [](const testing::TestParamInfo<Example>& info) { return info.param.name; });
 
 // --- The rate solve ----------------------------------------------------
