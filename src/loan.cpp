@@ -362,19 +362,20 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
     if (L.by_payment) {
         if (L.kind == 0)
             return {L.p, 0.0, true};
-        const T x = (L.p - L.a * L.r) * ExpT(L.u * Of<T>(k - 1));
+        const T ar = L.a * L.r;
+        const T first = L.p - ar;
+        const T x = first * ExpT(L.u * Of<T>(k - 1));
         Val<T> out{x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
-        // p - a r, exact where both are given and close enough in
-        // magnitude, and its growth since the first month: the principal
+        // The first principal p - a r, exact where both are given and
+        // close enough in magnitude, and its growth since: the principal
         // may lie a hair from a midpoint that p - a r sits on.  Only the
         // slow path splits.
         if constexpr (!std::is_same_v<T, DD>) {
-            const T ar = L.a * L.r;
             if (L.exact_p && L.exact_ar && Hi(ar) != 0 && Hi(L.p) != 0 &&
                 std::abs(std::ilogb(Hi(L.p)) - std::ilogb(Hi(ar))) < 200) {
                 out.split = true;
-                out.base = L.p - ar;
-                out.rest = out.base * Expm1T(L.u * Of<T>(k - 1));
+                out.base = first;
+                out.rest = first * Expm1T(L.u * Of<T>(k - 1));
             }
         }
         return out;
@@ -910,24 +911,27 @@ Solution SolveMonths(double a, double r, double p) {
     });
 }
 
-Solution SolveRate(DD estimate, double a, double n, double p) {
+namespace {
+
+// The rate by Newton's method from start, times scale: 1 for the monthly
+// rate, 1200 for the annual.
+Solution ScaledRate(DD start, double a, double n, double p, int scale) {
     return Solved([&](auto* tag) {
         using B = std::remove_pointer_t<decltype(tag)>;
-        B start = B(estimate.hi) + B(estimate.lo);
         const double sign = a < 0 ? -1.0 : 1.0;
-        const B r = RateT(start, sign * a, n, sign * p);
+        const B r = RateT(B(start.hi) + B(start.lo), sign * a, n, sign * p) * scale;
         return Val<B>{r, 64 * std::fabs(r.template convert_to<double>())};
     });
 }
 
+}  // namespace
+
+Solution SolveRate(DD estimate, double a, double n, double p) {
+    return ScaledRate(estimate, a, n, p, 1);
+}
+
 Solution SolveAnnualRate(DD monthly, double a, double n, double p) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        B start = B(monthly.hi) + B(monthly.lo);
-        const double sign = a < 0 ? -1.0 : 1.0;
-        const B annual = RateT(start, sign * a, n, sign * p) * 1200;
-        return Val<B>{annual, 64 * std::fabs(annual.template convert_to<double>())};
-    });
+    return ScaledRate(monthly, a, n, p, 1200);
 }
 
 double RoundUpMonths(double n) {
