@@ -1,14 +1,42 @@
 #include "report.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "number_text.h"
 
 namespace homeloan {
+
+namespace {
+
+// True when both names reach one existing file, whatever the path, the
+// case (where the file system ignores it) or the links.  The names are
+// UTF-8 on every system; a path built from a plain string would be read in
+// the ANSI code page on Windows and miss a Cyrillic name.  A name that does
+// not exist yet, or cannot be looked at, is taken as another file.
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool same = fs::equivalent(fs::path(std::u8string(a.begin(), a.end())),
+                               fs::path(std::u8string(b.begin(), b.end())), ec);
+    return same && !ec;
+}
+
+}  // namespace
 
 void OpenDestination(Output& output, const RunState& run, std::ostream& screen) {
     if (run.Schedule != kScheduleWanted)
         return;
     if (run.OutFile.empty()) {
         output.stream = &screen;
+        return;
+    }
+    // Truncating the parameter file would destroy the loan it describes.
+    if (run.HasSourceFile && SameFile(run.SourceFile, run.OutFile)) {
+        screen << "\nWARNING - Cannot open \"" << run.OutFile
+               << "\" for output: it is the parameter file.\n";
+        output.open_failed = true;
         return;
     }
     output.file.open(run.OutFile, std::ios::out | std::ios::trunc);

@@ -1,6 +1,8 @@
 // The command line, run end to end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e.h"
 
 namespace {
@@ -89,6 +91,56 @@ TEST(CommandLine, SeparateArgumentAfterSwitchIsTheParameterFile) {
     EXPECT_EQ(r.out, e2e::kBanner + "\n" + kOneMonthResults + kOneMonthSchedule);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("loan.txt"), kOneMonthFile);
+}
+
+// A schedule file that is the parameter file, by any name, is refused
+// before anything truncates it: the warning, the results on the screen, no
+// schedule, status 2, and the file keeps every byte.
+struct OwnInputCase {
+    const char* name;
+    std::string source;    // the parameter file as named on the command line
+    std::string schedule;  // the name after -s
+};
+
+class ScheduleOverParameterFile : public testing::TestWithParam<OwnInputCase> {};
+
+TEST_P(ScheduleOverParameterFile, IsRefusedWithStatus2) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kOneMonthFile);
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::create_symlink("loan.txt", dir.path() / "link.txt");
+    std::filesystem::create_hard_link(dir.path() / "loan.txt", dir.path() / "hard.txt");
+    const OwnInputCase& c = GetParam();
+    e2e::Result r = e2e::Run({c.source, "-s" + c.schedule}, "", dir.path().string());
+    EXPECT_EQ(r.out, e2e::kBanner + "\nWARNING - Cannot open \"" + c.schedule +
+                         "\" for output: it is the parameter file.\n\n" + kOneMonthResults);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("loan.txt"), kOneMonthFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ScheduleOverParameterFile,
+    testing::Values(OwnInputCase{"SamePath", "loan.txt", "loan.txt"},
+                    OwnInputCase{"DotSlashPath", "loan.txt", "./loan.txt"},
+                    OwnInputCase{"ThroughAFolder", "./sub/../loan.txt", "loan.txt"},
+                    OwnInputCase{"SymbolicLink", "loan.txt", "link.txt"},
+                    OwnInputCase{"ReadThroughSymbolicLink", "link.txt", "loan.txt"},
+                    OwnInputCase{"HardLink", "loan.txt", "hard.txt"}),
+    [](const testing::TestParamInfo<OwnInputCase>& info) { return std::string(info.param.name); });
+
+// A schedule file beside the parameter file, or one that does not exist
+// yet, is written as always.
+TEST(CommandLine, ScheduleBesideTheParameterFileIsWritten) {
+    e2e::ScratchDir dir;
+    dir.Write("loan.txt", kOneMonthFile);
+    dir.Write("old.txt", "an older schedule\n");
+    for (const char* name : {"old.txt", "new.txt"}) {
+        e2e::Result r = e2e::Run({"loan.txt", std::string("-s") + name}, "", dir.path().string());
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(dir.Read(name), e2e::kBanner + kOneMonthResults + kOneMonthSchedule) << name;
+    }
     EXPECT_EQ(dir.Read("loan.txt"), kOneMonthFile);
 }
 
