@@ -1,9 +1,9 @@
-// The samples in README.md and in the manual page, checked against real
-// runs of the built program, and the manual page's width on an 80-column
-// terminal.
+// The samples in README.md, in the documents under doc/ and in the manual
+// page, checked against real runs of the built program; the links between
+// the documents; and the manual page's width on an 80-column terminal.
 //
 // What counts as a sample:
-// - in README.md, every fenced code block;
+// - in README.md and doc/*.md, every fenced code block;
 // - in doc/homeloan.1, every block between .EX or .nf and .EE or .fi, with
 //   its roff escapes turned back into text.
 // Each block is then one of three kinds:
@@ -21,14 +21,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e.h"
@@ -38,7 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Block {
-    std::string doc;  // "readme" or "manual"
+    std::string doc;  // "readme", "manual", or "doc_" and the name of a doc/*.md
     int line = 0;     // line of the block's first text line in its document
     std::vector<std::string> lines;
     std::string error;  // why the block could not be read, if it could not
@@ -63,7 +66,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::vector<Block> MarkdownBlocks(const std::string& text) {
+std::vector<Block> MarkdownBlocks(const std::string& text, const std::string& doc) {
     std::vector<Block> blocks;
     bool inside = false;
     std::vector<std::string> lines = Lines(text);
@@ -71,7 +74,7 @@ std::vector<Block> MarkdownBlocks(const std::string& text) {
         if (lines[i].rfind("```", 0) == 0) {
             inside = !inside;
             if (inside)
-                blocks.push_back(Block{"readme", static_cast<int>(i) + 2, {}, {}});
+                blocks.push_back(Block{doc, static_cast<int>(i) + 2, {}, {}});
         } else if (inside) {
             blocks.back().lines.push_back(lines[i]);
         }
@@ -137,8 +140,30 @@ std::vector<Block> RoffBlocks(const std::string& text) {
     return blocks;
 }
 
+// README.md first, then doc/*.md by name.  Each is named by an id that
+// can go into a test's name: "readme", or "doc_" and the file's stem.
+std::vector<std::pair<std::string, std::string>> MarkdownDocuments() {
+    std::vector<std::pair<std::string, std::string>> docs = {{"readme", "README.md"}};
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e :
+         fs::directory_iterator(std::string(HOMELOAN_SOURCE_DIR) + "/doc"))
+        if (e.path().extension() == ".md")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string id = "doc_" + fs::path(name).stem().string();
+        std::replace(id.begin(), id.end(), '-', '_');
+        docs.emplace_back(id, "doc/" + name);
+    }
+    return docs;
+}
+
 std::vector<Block> AllBlocks() {
-    std::vector<Block> blocks = MarkdownBlocks(Source("README.md"));
+    std::vector<Block> blocks;
+    for (const auto& [id, path] : MarkdownDocuments()) {
+        std::vector<Block> more = MarkdownBlocks(Source(path), id);
+        blocks.insert(blocks.end(), more.begin(), more.end());
+    }
     std::vector<Block> manual = RoffBlocks(Source("doc/homeloan.1"));
     blocks.insert(blocks.end(), manual.begin(), manual.end());
     return blocks;
@@ -379,10 +404,10 @@ INSTANTIATE_TEST_SUITE_P(Samples, DocBlock, testing::ValuesIn(AllBlocks()),
                              return info.param.doc + "_line_" + std::to_string(info.param.line);
                          });
 
-// Guards the extraction itself: a change of markup that hid every session
-// from it would otherwise pass unnoticed.
+// Guards the extraction itself: a change of markup, or a document moved or
+// renamed, that hid every session from it would otherwise pass unnoticed.
 TEST(DocSamples, EachDocumentHasSessions) {
-    for (const char* doc : {"readme", "manual"}) {
+    for (const char* doc : {"readme", "manual", "doc_computing", "doc_naive"}) {
         bool found = false;
         for (const Block& b : AllBlocks())
             found = found || (b.doc == doc && IsSession(b));
@@ -417,6 +442,101 @@ TEST(DocSamples, TerminalAnswersAreTakenFromTheDialogue) {
                   {"Homeloan parameter calculation program version 1.10", "", "Monthly Payment $5"})
                   .error,
               "");
+}
+
+// The anchor a heading gets on the forges that show these documents: lower
+// case, blanks turned into hyphens, other punctuation dropped.
+std::string Anchor(const std::string& heading) {
+    std::string text = heading.substr(heading.find_first_not_of('#'));
+    std::string anchor;
+    for (char c : text.substr(text.find_first_not_of(' '))) {
+        auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) != 0 || c == '-' || c == '_')
+            anchor += static_cast<char>(std::tolower(u));
+        else if (c == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+// The links of a Markdown document, outside its code blocks, whose target
+// is not a file of the source tree or not a heading of it.  `path` is the
+// document's path from the source folder, which relative links start from;
+// `read` gives the text of another document by such a path, or nothing when
+// there is none.
+template <typename Read>
+std::vector<std::string> BrokenLinks(const std::string& path, const std::string& text, Read read) {
+    std::vector<std::string> broken;
+    std::vector<std::string> lines = Lines(text);
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (StartsWith(lines[i], "```"))
+            inside = !inside;
+        if (inside)
+            continue;
+        for (std::string::size_type at = 0; (at = lines[i].find("](", at)) != std::string::npos;) {
+            std::string::size_type end = lines[i].find(')', at);
+            std::string target = lines[i].substr(at + 2, end - at - 2);
+            at = end;
+            if (target.find("://") != std::string::npos)
+                continue;
+            std::string file = target.substr(0, target.find('#'));
+            std::string anchor =
+                target.find('#') == std::string::npos ? "" : target.substr(target.find('#') + 1);
+            std::string where =
+                file.empty() ? path
+                             : (fs::path(path).parent_path() / file).lexically_normal().string();
+            std::string place = path + ":" + std::to_string(i + 1) + ": " + target;
+            std::optional<std::string> linked = read(where);
+            if (!linked) {
+                broken.push_back(place + " (no such file)");
+                continue;
+            }
+            bool found = anchor.empty();
+            bool fenced = false;
+            for (const std::string& line : Lines(*linked)) {
+                fenced = StartsWith(line, "```") ? !fenced : fenced;
+                found = found || (!fenced && StartsWith(line, "#") && Anchor(line) == anchor);
+            }
+            if (!found)
+                broken.push_back(place + " (no such heading)");
+        }
+    }
+    return broken;
+}
+
+std::optional<std::string> SourceIfAny(const std::string& path) {
+    if (!fs::is_regular_file(std::string(HOMELOAN_SOURCE_DIR) + "/" + path))
+        return std::nullopt;
+    return Source(path);
+}
+
+// A moved section leaves links behind; each must still lead somewhere.
+TEST(DocLinks, EachLinkFindsItsFileAndHeading) {
+    for (const auto& [id, path] : MarkdownDocuments())
+        for (const std::string& fault : BrokenLinks(path, Source(path), SourceIfAny))
+            ADD_FAILURE() << fault;
+}
+
+// A small pair of documents with a fault of each kind the check must catch.
+TEST(DocLinks, BrokenLinksAreFound) {
+    auto read = [](const std::string& path) -> std::optional<std::string> {
+        if (path == "README.md")
+            return std::string("# homeloan\n## The schedule\n```\n## In code\n```\n");
+        if (path == "doc/a.md")
+            return std::string("# A\n### Start-up, and `links`\n");
+        return std::nullopt;
+    };
+    std::string text =
+        "[ok](../README.md#the-schedule) [ok](a.md#start-up-and-links) [ok](#a) "
+        "[web](https://example.org/x.md)\n"
+        "[gone](b.md) [no heading](../README.md#usage)\n"
+        "[in code](../README.md#in-code)\n"
+        "```\n[not a link](nowhere.md)\n```\n";
+    EXPECT_EQ(BrokenLinks("doc/a.md", text, read),
+              (std::vector<std::string>{"doc/a.md:2: b.md (no such file)",
+                                        "doc/a.md:2: ../README.md#usage (no such heading)",
+                                        "doc/a.md:3: ../README.md#in-code (no such heading)"}));
 }
 
 // Counts characters, not bytes: groff writes typographic hyphens and quotes

@@ -93,8 +93,8 @@ TEST(Examples, ScheduleOnTheScreen) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-// The README's first command.  The file gives the start date, so nothing is
-// asked; the 360 rows run from July 1998 to June 2028.
+// The command of README's quick start.  The file gives the start date, so
+// nothing is asked; the 360 rows run from July 1998 to June 2028.
 TEST(Examples, ReadmeLoanWithSchedule) {
     e2e::ScratchDir dir;
     e2e::Result r = e2e::Run({e2e::Example("loan.txt"), "-s"}, "", dir.path().string());
