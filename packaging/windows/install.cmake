@@ -15,3 +15,5 @@ install(FILES ${PROJECT_BINARY_DIR}/homeloan.html README.md DESTINATION .)
 # Windows opens a file by its extension.
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 install(DIRECTORY examples/ DESTINATION examples)
+# README links to these, so they travel with it.
+install(DIRECTORY doc/ DESTINATION doc FILES_MATCHING PATTERN "*.md")
