@@ -1,5 +1,7 @@
 #include "loan.h"
 
+#include <optional>
+
 #include <bit>
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+
+#include "rational_loan.h"
 
 namespace homeloan {
 
@@ -147,12 +151,33 @@ int EpsExponent() {
         return -(1600 - 24);
 }
 
+// The magnitude a bound is measured against: a double for the
+// double-double, whose figures stay in a double's range, and the slow
+// path's own type there, so that a bound on a figure past the largest
+// double, or below the smallest, neither overflows nor flushes to 0.
+template <class T>
+struct MagOf {
+    using type = T;
+};
+template <>
+struct MagOf<DD> {
+    using type = double;
+};
+template <class T>
+using Mag = typename MagOf<T>::type;
+
+double Size(const DD& x) { return std::fabs(x.hi); }
+template <unsigned Bits>
+BigFloat<Bits> Size(const BigFloat<Bits>& x) {
+    return mp::abs(x);
+}
+
 // A value and the magnitude its error is measured against: the error is
 // at most mag * e, with e the type's unit.
 template <class T>
 struct Val {
     T x;
-    double mag = 0.0;
+    Mag<T> mag = 0.0;
     bool exact = false;  // the formula gives the figure itself, no rounding
     // Where split is set, x is base + rest, base is exact and the error is
     // rest's alone: a figure a hair from a midpoint that base sits on is
@@ -193,13 +218,13 @@ template <class T>
 Val<T> PaymentT(const T& a, const T& r, const T& n) {
     if (r == Of<T>(0.0)) {
         const T x = a / n;
-        return {x, 4 * std::fabs(Hi(x))};
+        return {x, 4 * Size(x)};
     }
     if (r == Of<T>(-1.0))
         return {Of<T>(0.0), 0.0, true};
     const T u = Log1pT(r);
     const T x = a * r / -Expm1T(-(n * u));
-    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
+    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * Size(x)};
 }
 
 template <class T>
@@ -212,7 +237,7 @@ Val<T> AmountT(const T& p, const T& r, const T& n) {
         return {p * n, 0.0};
     const T u = Log1pT(r);
     const T x = p * -Expm1T(-(n * u)) / r;
-    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
+    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * Size(x)};
 }
 
 template <class T>
@@ -221,7 +246,7 @@ Val<T> MonthsT(const T& a, const T& r, const T& p) {
         return {Of<T>(kNaN), kInf};
     if (r == Of<T>(0.0)) {
         const T x = a / p;
-        return {x, 4 * std::fabs(Hi(x))};
+        return {x, 4 * Size(x)};
     }
     // ln(p / (p - a r)) / ln(1 + r); a r is exact, so where the payment
     // barely exceeds the interest p - a r keeps its digits.
@@ -229,7 +254,7 @@ Val<T> MonthsT(const T& a, const T& r, const T& p) {
     const T left =
         std::fabs(Hi(share)) < 0.5 ? Log1pT(-share) : Log1pT((p - a * r) / p - Of<T>(1.0));
     const T x = -left / Log1pT(r);
-    return {x, 16 * std::fabs(Hi(x))};
+    return {x, 16 * Size(x)};
 }
 
 // The rate at which n payments p repay a, by Newton's method on
@@ -335,12 +360,12 @@ Val<T> DebtT(const LoanT<T>& L, double k) {
         if (L.kind == 0) {
             // a - k p, exact but for the one rounding of a double-double.
             const T x = L.a - L.p * Of<T>(k);
-            return {x, std::fabs(Hi(x)), Hi(x) == 0};
+            return {x, Mag<T>(Size(x)), Hi(x) == 0};
         }
         if (!(Hi(m) >= 1)) {
             const T owed = L.a * L.r - L.p;
             const T s = owed * Expm1T(L.u * Of<T>(k)) / L.r;
-            return {L.a + s, 4 * std::fabs(Hi(L.a)) + (k * L.abs_u + 16) * std::fabs(Hi(s))};
+            return {L.a + s, 4 * Size(L.a) + (k * L.abs_u + 16) * Size(s)};
         }
         count_error = L.n_hi * (L.abs_u + 1 / Hi(m) + 1 / L.n_hi);
     }
@@ -348,13 +373,13 @@ Val<T> DebtT(const LoanT<T>& L, double k) {
         return {Of<T>(0.0), 0.0, true};  // nothing is left at the end of the term
     if (L.kind == 0) {
         const T x = L.a * m / L.n;
-        return {x, 16 * std::fabs(Hi(x))};
+        return {x, 16 * Size(x)};
     }
     T x = L.a * Expm1T(L.v * m) / L.em1_nv;
     if (Hi(L.u) < 0)
         x = x * ExpT(L.u * Of<T>(k));
     const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16 + count_error;
-    return {x, factor * std::fabs(Hi(x))};
+    return {x, factor * Size(x)};
 }
 
 template <class T>
@@ -365,7 +390,7 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
         const T ar = L.a * L.r;
         const T first = L.p - ar;
         const T x = first * ExpT(L.u * Of<T>(k - 1));
-        Val<T> out{x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+        Val<T> out{x, (k * L.abs_u + 16) * Size(x)};
         // The first principal p - a r, exact where both are given and
         // close enough in magnitude, and its growth since: the principal
         // may lie a hair from a midpoint that p - a r sits on.  Only the
@@ -384,11 +409,11 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
         return {k == 1 ? L.a : Of<T>(0.0), 0.0, true};
     if (L.kind == 0) {
         const T x = L.a / L.n;
-        return {x, 4 * std::fabs(Hi(x))};
+        return {x, 4 * Size(x)};
     }
     const T j = Hi(L.u) > 0 ? L.n - Of<T>(k - 1) : Of<T>(k - 1);
     const T x = L.a * AbsT(L.r) * ExpT(L.v * j) / -L.em1_nv;
-    return {x, ((std::fabs(Hi(j)) + L.n_hi) * L.abs_u + 16) * std::fabs(Hi(x))};
+    return {x, ((Size(j) + L.n_hi) * L.abs_u + 16) * Size(x)};
 }
 
 // The principal repaid by the first k whole payments, a - D(k), in forms
@@ -400,20 +425,20 @@ Val<T> RepaidT(const LoanT<T>& L, double k) {
         if (L.kind == 0)
             return {L.p * Of<T>(k), 0.0, true};
         const T x = (L.p - L.a * L.r) * Expm1T(L.u * Of<T>(k)) / L.r;
-        return {x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+        return {x, (k * L.abs_u + 16) * Size(x)};
     }
     if (L.kind == -1)
         return {L.a, 0.0, true};
     const T m = L.n - Of<T>(k);
     if (L.kind == 0) {
         const T x = L.a * Of<T>(k) / L.n;
-        return {x, 16 * std::fabs(Hi(x))};
+        return {x, 16 * Size(x)};
     }
     T x = L.a * Expm1T(L.v * Of<T>(k)) / L.em1_nv;
     if (Hi(L.u) > 0)
         x = x * ExpT(L.v * m);
     const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16;
-    return {x, factor * std::fabs(Hi(x))};
+    return {x, factor * Size(x)};
 }
 
 template <class T>
@@ -424,7 +449,7 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
     // is their exact product.
     const bool exact = k == 1 && L.exact_ar &&
                        (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0 : std::fabs(Hi(x)) > 0x1p-960);
-    Val<T> out{x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x))),
+    Val<T> out{x, Size(L.r) * before.mag + (exact ? Mag<T>(0.0) : Mag<T>(4 * Size(x))),
                exact || (before.exact && Hi(before.x) == 0)};
     // r a less r times the principal repaid: r a is exact where both are
     // given, and may sit on a midpoint that only the rest can tell from.
@@ -455,7 +480,7 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         const T paid = L.p * Of<T>(k);
         const Val<T> repaid = RepaidT(L, k);
         const T x = paid - repaid.x;
-        const double mag = 4 * (std::fabs(Hi(paid)) + std::fabs(Hi(repaid.x)));
+        const Mag<T> mag = 4 * (Size(paid) + Size(repaid.x));
         return {x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x};
     }
     const T owed = L.p - L.a * L.r;
@@ -477,8 +502,7 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
     const T ka = L.a * Of<T>(k);
     const T oq = owed * q;
     const T x = L.r * (ka - oq);
-    const double mag =
-        (k * L.abs_u + 32) * std::fabs(Hi(L.r)) * (std::fabs(Hi(ka)) + std::fabs(Hi(oq)));
+    const Mag<T> mag = (k * L.abs_u + 32) * Size(L.r) * (Size(ka) + Size(oq));
     return {x, mag};
 }
 
@@ -495,7 +519,7 @@ Val<T> FigureT(const LoanT<T>& L, Quantity q, double k) {
         const Val<T> whole = TotalT(L, k - 1);
         const Val<T> last = InterestT(L, k);
         const T x = whole.x + last.x;
-        return {x, whole.mag + last.mag + 4 * std::fabs(Hi(x)), whole.exact && last.exact};
+        return {x, whole.mag + last.mag + 4 * Size(x), whole.exact && last.exact};
     }
     case Quantity::kTotal:
     default:
@@ -596,6 +620,41 @@ const LoanT<B>& Rebuilt(const Loan& loan) {
     return cache.loan;
 }
 
+// The loan in exact fractions, kept like the slow path's loan; nothing
+// where its figures are irrational.
+const std::optional<RationalLoan>& RationalOfLoan(const Loan& loan) {
+    struct Cache {
+        bool valid = false;
+        double given[kAmountSlots] = {0, 0, 0, 0};
+        int computed = -1;
+        bool by_payment = false;
+        std::optional<RationalLoan> loan;
+    };
+    static Cache cache;
+    bool same = cache.valid && cache.computed == loan.computed &&
+                cache.by_payment == loan.by_payment;
+    for (int s = 0; s < kAmountSlots && same; ++s)
+        same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
+               std::bit_cast<std::uint64_t>(loan.given[s]);
+    if (!same) {
+        cache.loan = RationalLoan::Of(loan);
+        for (int s = 0; s < kAmountSlots; ++s)
+            cache.given[s] = loan.given[s];
+        cache.computed = loan.computed;
+        cache.by_payment = loan.by_payment;
+        cache.valid = true;
+    }
+    return cache.loan;
+}
+
+// The exact figure, or nothing where the loan's is irrational or too large.
+std::optional<Rational> ExactFigure(const Loan& loan, Quantity quantity, double k) {
+    const std::optional<RationalLoan>& exact = RationalOfLoan(loan);
+    if (!exact)
+        return std::nullopt;
+    return exact->Figure(quantity, k);
+}
+
 // The nearest double to base + rest, where base is exact and rest is
 // known to within bound: each midpoint M is compared with the figure by
 // the sign of (base - M) + rest, and base - M is exact, so that a figure a
@@ -649,9 +708,9 @@ template <class B>
 bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
     const LoanT<B>& L = Rebuilt<B>(loan);
     const Val<B> f = FigureT(L, q, k);
-    const B bound = f.exact ? B(0) : B(f.mag) * Pow2<B>(EpsExponent<B>());
+    const B bound = f.exact ? B(0) : f.mag * Pow2<B>(EpsExponent<B>());
     if (f.split) {
-        const B rest_bound = B(std::fabs(Hi(f.rest))) * Pow2<B>(EpsExponent<B>()) *
+        const B rest_bound = mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) *
                              B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
         if (SplitNearest(f.base, f.rest, rest_bound, out))
             return true;
@@ -792,7 +851,18 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
     // principals among them.
     const double v = fast.value.hi;
     if (std::fabs(v) + fast.error < 0.004) {
+        const bool proven = v > fast.error || v < -fast.error;
         const int sign = v > fast.error ? 1 : v < -fast.error ? -1 : KnownSign(loan, quantity);
+        // The algebra's sign is that of a figure other than 0.  The debt of
+        // a term computed from the payment can be 0 exactly after its last
+        // whole payment (see rational_loan.h): there the fraction tells.
+        if (!proven && sign != 0 && quantity == Quantity::kDebt && loan.by_payment) {
+            const std::optional<RationalLoan>& fractions = RationalOfLoan(loan);
+            if (fractions) {
+                if (const std::optional<Rational> exact = fractions->Debt(k, kZeroDebtBits))
+                    return NearestOf(*exact);
+            }
+        }
         if (sign != 0)
             return {sign < 0 ? -0.0 : 0.0, 0};
     }
@@ -801,7 +871,9 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
     // 320 bits, then 1600; where 1600 bits cannot tell either, the 320-bit
     // value is rounded to nearest.
     Rebuilt<Big1>(loan);  // a new loan gets a budget of its own
-    if (slow_used >= kSlowBudget + 2 * k)
+    // A figure past the largest double has no double-double value to
+    // fall back on.
+    if (slow_used >= kSlowBudget + 2 * k && std::isfinite(fast.value.hi))
         return {fast.value.hi, 0};  // see kSlowBudget
     slow_used += 1;
     ScaledDouble out{0.0, 0};
@@ -821,9 +893,11 @@ int DebtSign(const Loan& loan, double k) {
         if (level == 0) {
             const LoanT<Big1>& L = Rebuilt<Big1>(loan);
             const Val<Big1> f = DebtT(L, k);
-            const Big1 bound = Big1(f.mag) * Pow2<Big1>(EpsExponent<Big1>());
+            const Big1 bound = f.mag * Pow2<Big1>(EpsExponent<Big1>());
             if (mp::abs(f.x) > bound)
                 return f.x > 0 ? 1 : -1;
+            if (const std::optional<Rational> exact = ExactFigure(loan, Quantity::kDebt, k))
+                return *exact > 0 ? 1 : *exact < 0 ? -1 : 0;
         } else {
             const LoanT<Big2>& L = Rebuilt<Big2>(loan);
             const Val<Big2> f = DebtT(L, k);
@@ -847,7 +921,7 @@ Solution Solved(Solve solve, Split split) {
     if (mp::isnan(v1.x))
         return out;
     ScaledDouble d{0, 0};
-    const Big1 bound = Big1(v1.mag) * Pow2<Big1>(EpsExponent<Big1>());
+    const Big1 bound = v1.mag * Pow2<Big1>(EpsExponent<Big1>());
     Big1 base;
     Big1 rest;
     Big1 rest_bound;
@@ -920,7 +994,7 @@ Solution ScaledRate(DD start, double a, double n, double p, int scale) {
         using B = std::remove_pointer_t<decltype(tag)>;
         const double sign = a < 0 ? -1.0 : 1.0;
         const B r = RateT(B(start.hi) + B(start.lo), sign * a, n, sign * p) * scale;
-        return Val<B>{r, 64 * std::fabs(r.template convert_to<double>())};
+        return Val<B>{r, 64 * mp::abs(r)};
     });
 }
 

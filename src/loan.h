@@ -125,10 +125,15 @@ enum class Quantity { kDebt, kPrincipal, kInterest, kTotal, kFinalTotal };
 // exponent of its own), working it out again at higher precision when the
 // double-double cannot decide.  `fast` is the double-double's value.  A
 // figure known to lie below 0.004 in magnitude comes back as a zero of its
-// sign, and one whose possible doubles all print alike (with two decimals)
-// as one of them: either prints as the nearest double would.  A loan gets
-// 512 figures at higher precision and two more a row; past that the
-// double-double's nearest comes back.
+// sign (an exact 0 as +0: the debt of a term computed from the payment is
+// worked out in fractions where it may be 0), and one whose possible
+// doubles all print alike (with two decimals) as one of them: either prints
+// as the nearest double would.  The slow path's bounds are held in its own
+// type, so that they neither overflow past the largest double nor flush to
+// 0.  A loan gets 512 figures at higher precision and two more a row; past
+// that the double-double's hi comes back, but for a figure past the
+// largest double, which has no double-double value: it always takes the
+// slow path.
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast);
 
 // The sign of the exact debt after k payments: -1, 0 or 1.

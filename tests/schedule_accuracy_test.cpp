@@ -459,6 +459,15 @@ TEST(ScheduleAccuracy, LoansOffTheGrid) {
         {-1000, -1200, 12.5, 0, kP},
         {0, 7.5, 12, 0, kA},
         {-1000, 0, 12, 0, kP},
+        // Totals past the largest double, which pass the slow path's
+        // budget of figures, and some of which lie within 2^-495 of a
+        // midpoint (row 8 of the 225 % loan).
+        {1e308, 1200, 3000, 0, kP},
+        {1.7e308, 100, 1000, 0, kP},
+        {1.5e308, 24, 2000, 0, kP},
+        {1e307, 1000, 3000, 0, kP},
+        {1.3333333333333566e+308, 225, 2000, 0, kP},
+        {1.477627692112344e+306, 375, 1598, 0, kP},
     };
     Tally tally;
     for (const Loan& loan : loans)
@@ -642,6 +651,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"0.00", "-250.00", "-500.00", "0.00"},
                       {"0.00", "-250.00", "-250.00", "0.00"},
                       {"0.00", "-250.00", "0.00", "0.00"}}},
+        // -1000 at 100 % a month, repaid by -2000: the one payment leaves
+        // exactly 0, -1000 * 2 + 2000, which prints 0.00 and not the
+        // -0.00 of a tiny negative debt.
+        BoundaryCase{"ExactZeroDebtOfANegativeLoanByPayment",
+                     {-1000.0, 1200.0, 0, -2000.0, kM},
+                     "1.00",
+                     {{"-1000.00", "-1000.00", "0.00", "-1000.00"}}},
         // Each month's interest is nearly the largest double, and the total
         // passes it.
         BoundaryCase{
