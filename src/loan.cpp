@@ -185,7 +185,16 @@ struct Val {
     bool split = false;
     T base{};
     T rest{};
+    // The sign of the exact rest, proven by the loan's algebra (0: none),
+    // which holds even where rest itself flushes to 0 below the exponent
+    // range.
+    int rest_sign = 0;
 };
+
+template <class T>
+int SignOf(const T& x) {
+    return x > Of<T>(0.0) ? 1 : x < Of<T>(0.0) ? -1 : 0;
+}
 
 // ---- The loan in a number type ---------------------------------------------
 
@@ -401,6 +410,9 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
                 out.split = true;
                 out.base = first;
                 out.rest = first * Expm1T(L.u * Of<T>(k - 1));
+                // The principal grows by 1 + r a month: (1 + r)^(k - 1) - 1
+                // has the rate's sign from the second month on.
+                out.rest_sign = k > 1 ? SignOf(first) * SignOf(L.r) : 0;
             }
         }
         return out;
@@ -461,6 +473,9 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
             out.split = true;
             out.base = L.r * L.a;
             out.rest = -(L.r * repaid.x);
+            // Every payment before the last repays principal of the
+            // loan's sign, so the rest has the opposite of r a's.
+            out.rest_sign = -SignOf(L.r) * SignOf(L.a);
         }
     }
     return out;
@@ -481,7 +496,7 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         const Val<T> repaid = RepaidT(L, k);
         const T x = paid - repaid.x;
         const Mag<T> mag = 4 * (Size(paid) + Size(repaid.x));
-        return {x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x};
+        return {x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x, -SignOf(L.a)};
     }
     const T owed = L.p - L.a * L.r;
     T q;
@@ -660,7 +675,8 @@ std::optional<Rational> ExactFigure(const Loan& loan, Quantity quantity, double 
 // the sign of (base - M) + rest, and base - M is exact, so that a figure a
 // hair from a midpoint that base sits on is told by the sign of rest.
 template <class B>
-bool SplitNearest(const B& base, const B& rest, const B& bound, ScaledDouble& out) {
+bool SplitNearest(const B& base, const B& rest, const B& bound, int rest_sign,
+                  ScaledDouble& out) {
     const B x = base + rest;
     if (mp::abs(x) > B(std::numeric_limits<double>::max()))
         return false;
@@ -669,6 +685,10 @@ bool SplitNearest(const B& base, const B& rest, const B& bound, ScaledDouble& ou
     auto side = [&](double m_lo, double m_hi) {
         const B gap = (B(m_lo) + B(m_hi)) / 2;
         const B diff = base - gap;  // exact: both are short
+        // On the midpoint but for the rest: its proven sign tells the
+        // side, however small it is.
+        if (diff == 0 && rest_sign != 0)
+            return rest_sign;
         const B sum = diff + rest;
         const B slack = bound + mp::abs(sum) * Pow2<B>(-300);
         if (sum > slack)
@@ -712,7 +732,7 @@ bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble&
     if (f.split) {
         const B rest_bound = mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) *
                              B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
-        if (SplitNearest(f.base, f.rest, rest_bound, out))
+        if (SplitNearest(f.base, f.rest, rest_bound, f.rest_sign, out))
             return true;
     }
     return BigNearest(f.x, bound, must, out);
@@ -868,8 +888,10 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
     }
     if (SameText(fast, d))
         return {d, 0};
-    // 320 bits, then 1600; where 1600 bits cannot tell either, the 320-bit
-    // value is rounded to nearest.
+    // 320 bits; where the interval still holds a midpoint, the exact
+    // fraction if the loan has one small enough, then 1600 bits; where
+    // 1600 bits cannot tell either, the 320-bit value is rounded to
+    // nearest.
     Rebuilt<Big1>(loan);  // a new loan gets a budget of its own
     // A figure past the largest double has no double-double value to
     // fall back on.
@@ -879,6 +901,8 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
     ScaledDouble out{0.0, 0};
     if (SlowDecide<Big1>(loan, quantity, k, false, out))
         return out;
+    if (const std::optional<Rational> exact = ExactFigure(loan, quantity, k))
+        return NearestOf(*exact);
     if (SlowDecide<Big2>(loan, quantity, k, false, out))
         return out;
     SlowDecide<Big1>(loan, quantity, k, true, out);
@@ -913,9 +937,11 @@ namespace {
 // that cannot tell, in 1600.
 // Split, where given, returns the figure as an exact base and the rest
 // with its bound, for a figure that may lie a hair from a midpoint that
-// the base sits on: 1600 bits cannot tell those.
-template <class Solve, class Split>
-Solution Solved(Solve solve, Split split) {
+// the base sits on: 1600 bits cannot tell those.  Exact gives the figure
+// as a fraction where it is rational and small enough: a figure exactly on
+// a midpoint is told by nothing else.
+template <class Solve, class Split, class Exact>
+Solution Solved(Solve solve, Split split, Exact exact) {
     Solution out;
     const Val<Big1> v1 = solve(static_cast<Big1*>(nullptr));
     if (mp::isnan(v1.x))
@@ -925,10 +951,16 @@ Solution Solved(Solve solve, Split split) {
     Big1 base;
     Big1 rest;
     Big1 rest_bound;
+    int rest_sign = 0;
     if (!BigNearest(v1.x, bound, false, d) &&
-        !(split(base, rest, rest_bound) && SplitNearest(base, rest, rest_bound, d))) {
-        const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
-        BigNearest(v2.x, Big2(0), true, d);
+        !(split(base, rest, rest_bound, rest_sign) &&
+          SplitNearest(base, rest, rest_bound, rest_sign, d))) {
+        if (const std::optional<Rational> fraction = exact()) {
+            d = NearestOf(*fraction);
+        } else {
+            const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
+            BigNearest(v2.x, Big2(0), true, d);
+        }
     }
     out.nearest = d.exponent == 0 ? d.significand : std::ldexp(d.significand, 2000);
     double hi = v1.x.convert_to<double>();
@@ -945,7 +977,9 @@ Solution Solved(Solve solve, Split split) {
 
 template <class Solve>
 Solution Solved(Solve solve) {
-    return Solved(solve, [](Big1&, Big1&, Big1&) { return false; });
+    return Solved(
+        solve, [](Big1&, Big1&, Big1&, int&) { return false; },
+        [] { return std::optional<Rational>(); });
 }
 
 }  // namespace
@@ -953,7 +987,7 @@ Solution Solved(Solve solve) {
 Solution SolvePayment(double a, double r, double n) {
     // Above a zero rate the payment is the interest a r, exact, and a
     // share a r / (e^(n u) - 1) of the same sign.
-    const auto split = [&](Big1& base, Big1& rest, Big1& bound) {
+    const auto split = [&](Big1& base, Big1& rest, Big1& bound, int& rest_sign) {
         if (!(r > 0) || !std::isfinite(n))
             return false;
         base = Big1(a) * Big1(r);
@@ -961,6 +995,8 @@ Solution SolvePayment(double a, double r, double n) {
         rest = base / Expm1T(nu);
         bound = mp::abs(rest) * Pow2<Big1>(EpsExponent<Big1>()) *
                 Big1(std::fabs(nu.convert_to<double>()) + 16);
+        // (1 + r)^n - 1 > 0, however far past the exponent range.
+        rest_sign = a > 0 ? 1 : a < 0 ? -1 : 0;
         return true;
     };
     return Solved(
@@ -968,14 +1004,17 @@ Solution SolvePayment(double a, double r, double n) {
             using B = std::remove_pointer_t<decltype(tag)>;
             return PaymentT(B(a), B(r), B(n));
         },
-        split);
+        split, [&] { return ExactPayment(a, r, n); });
 }
 
 Solution SolveAmount(double p, double r, double n) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        return AmountT(B(p), B(r), B(n));
-    });
+    return Solved(
+        [&](auto* tag) {
+            using B = std::remove_pointer_t<decltype(tag)>;
+            return AmountT(B(p), B(r), B(n));
+        },
+        [](Big1&, Big1&, Big1&, int&) { return false; },
+        [&] { return ExactAmount(p, r, n); });
 }
 
 Solution SolveMonths(double a, double r, double p) {

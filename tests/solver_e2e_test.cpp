@@ -51,6 +51,25 @@ INSTANTIATE_TEST_SUITE_P(
                          kFirstThree + Report("1000.00", "0.00", "8.00", "125.00", 3)},
                     Case{"PaymentOverAMillionMonths", "100000\n7.5\n1000000\n",
                          kFirstThree + Report("100000.00", "7.50", "1000000.00", "625.00", 3)},
+                    // Payments exactly on the midpoint between two doubles
+                    // (r = 3/16 at 225 %, 15/4 at 1500 %), which round to
+                    // the even one: a (1 + r) = 300.314999999999514...,
+                    // 256.854999999999478... over two months, and 15 a / 4
+                    // = 256.204999999999500... over half a month, where
+                    // (1 + r)^0.5 = 3/2.  From exact fractions.
+                    Case{"PaymentOverOneMonthOnAMidpoint", "252.89684210526275\n225\n1\n",
+                         kFirstThree + Report("252.90", "225.00", "1.00", "300.31", 3)},
+                    Case{"PaymentOverTwoMonthsOnAMidpoint", "398.4454293628801\n225\n2\n",
+                         kFirstThree + Report("398.45", "225.00", "2.00", "256.85", 3)},
+                    Case{"PaymentOverHalfAMonthOnAMidpoint", "68.3213333333332\n1500\n0.5\n",
+                         kFirstThree + Report("68.32", "1500.00", "0.50", "256.20", 3)},
+                    // a r is a midpoint, and the payment lies a share
+                    // a r / ((1 + r)^n - 1), about 10^-1819457912 times
+                    // a r, above it: the upper double, 317247.81.
+                    Case{"PaymentOverALongTermJustAboveAMidpoint",
+                         "520611.78256410174\n731.25\n8804229734\n",
+                         kFirstThree +
+                             Report("520611.78", "731.25", "8804229734.00", "317247.81", 3)},
                     Case{"Amount", "\n7.5\n360\n699.21\n",
                          kAllPrompts + Report("99999.36", "7.50", "360.00", "699.21", 0)},
                     Case{"AmountAtZeroRate", "\n0\n10\n99.5\n",
