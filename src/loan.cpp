@@ -646,8 +646,8 @@ const std::optional<RationalLoan>& RationalOfLoan(const Loan& loan) {
         std::optional<RationalLoan> loan;
     };
     static Cache cache;
-    bool same = cache.valid && cache.computed == loan.computed &&
-                cache.by_payment == loan.by_payment;
+    bool same =
+        cache.valid && cache.computed == loan.computed && cache.by_payment == loan.by_payment;
     for (int s = 0; s < kAmountSlots && same; ++s)
         same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
                std::bit_cast<std::uint64_t>(loan.given[s]);
@@ -675,8 +675,7 @@ std::optional<Rational> ExactFigure(const Loan& loan, Quantity quantity, double 
 // the sign of (base - M) + rest, and base - M is exact, so that a figure a
 // hair from a midpoint that base sits on is told by the sign of rest.
 template <class B>
-bool SplitNearest(const B& base, const B& rest, const B& bound, int rest_sign,
-                  ScaledDouble& out) {
+bool SplitNearest(const B& base, const B& rest, const B& bound, int rest_sign, ScaledDouble& out) {
     const B x = base + rest;
     if (mp::abs(x) > B(std::numeric_limits<double>::max()))
         return false;
@@ -730,8 +729,8 @@ bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble&
     const Val<B> f = FigureT(L, q, k);
     const B bound = f.exact ? B(0) : f.mag * Pow2<B>(EpsExponent<B>());
     if (f.split) {
-        const B rest_bound = mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) *
-                             B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
+        const B rest_bound =
+            mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) * B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
         if (SplitNearest(f.base, f.rest, rest_bound, f.rest_sign, out))
             return true;
     }
@@ -1013,8 +1012,7 @@ Solution SolveAmount(double p, double r, double n) {
             using B = std::remove_pointer_t<decltype(tag)>;
             return AmountT(B(p), B(r), B(n));
         },
-        [](Big1&, Big1&, Big1&, int&) { return false; },
-        [&] { return ExactAmount(p, r, n); });
+        [](Big1&, Big1&, Big1&, int&) { return false; }, [&] { return ExactAmount(p, r, n); });
 }
 
 Solution SolveMonths(double a, double r, double p) {

@@ -67,8 +67,7 @@ ScaledDouble NearestOf(const Rational& x);
 // x^n for n >= 0 a double, exactly, or nothing where it is irrational or
 // its numerator or denominator would pass max_bits bits.
 //   (9/4)^0.5 -> 3/2   (19/16)^2 -> 361/256   2^0.5 -> nothing
-std::optional<Rational> RationalPower(const Rational& x, double n,
-                                      long max_bits = kRationalBits);
+std::optional<Rational> RationalPower(const Rational& x, double n, long max_bits = kRationalBits);
 
 // The exact payment and amount of the loan's equation, or nothing where
 // they are irrational or too large.
@@ -84,11 +83,11 @@ class RationalLoan {
 
     // The exact figure, or nothing where X^k is too large to work out.
     // Quantities and k as for Decide.
-    std::optional<Rational> Figure(Quantity quantity, double k) const;
+    [[nodiscard]] std::optional<Rational> Figure(Quantity quantity, double k) const;
 
     // The exact debt after k payments, or nothing where (1 + r)^k passes
     // max_bits bits.
-    std::optional<Rational> Debt(double k, long max_bits = kRationalBits) const;
+    [[nodiscard]] std::optional<Rational> Debt(double k, long max_bits = kRationalBits) const;
 
   private:
     Rational a_, r_, p_;
