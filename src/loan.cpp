@@ -855,6 +855,57 @@ bool SameText(const Approx& x, double& out) {
     return true;
 }
 
+// Row k's interest, k >= 2, is r a less r times the principal repaid
+// before it, which has the loan's sign: the interest lies on the far side
+// of r a from it.  Where a and r are given, r a is exactly a double-double,
+// and where that sits on a midpoint between two doubles, the interest lies
+// a hair beside the midpoint, on the side of the rest's sign, which no
+// precision could tell more surely.  The rest is bounded by the distance of
+// the interest from r a: within a quarter of the doubles' spacing, which
+// leaves the nearest double the one on that side.  An interest-only loan
+// on a midpoint has every row so.
+//   1601.466666666664 at 225 %, row 2 on: r a = 300.274999999999494...
+//   is a midpoint, and the interest lies just below it: 300.27
+bool InterestBesideMidpoint(const Loan& loan, double k, const Approx& fast, double& out) {
+    if (k < 2 || loan.computed == kAmount || loan.computed == kInterest)
+        return false;
+    const double a = loan.given[kAmount];
+    const double r = loan.given[kInterest];
+    if (a == 0 || r == 0 || r == -1.0)
+        return false;
+    const DD ar = TwoProduct(a, r);
+    const double h = ar.hi;
+    // The product is exact away from underflow, and both neighbours of a
+    // midpoint must be finite.
+    if (!(std::fabs(h) > 0x1p-960) || !(std::fabs(h) < 0x1p1023) || ar.lo == 0)
+        return false;
+    const double up = Next(h) - h;
+    const double down = h - Prev(h);
+    double below = 0;
+    double above = 0;
+    if (ar.lo == up / 2) {
+        below = h;
+        above = Next(h);
+    } else if (ar.lo == -down / 2) {
+        below = Prev(h);
+        above = h;
+    } else {
+        return false;
+    }
+    const double spacing = above - below;
+    // |interest - r a| <= |(hi - h) + (lo - l)| + the error, with the two
+    // differences and their sum each rounded once.
+    const double high = fast.value.hi - h;
+    const double low = fast.value.lo - ar.lo;
+    const double rest =
+        std::fabs(high + low) + (std::fabs(high) + std::fabs(low)) * 0x1p-50 + fast.error;
+    if (!(rest * (1 + 0x1p-50) < spacing / 4))
+        return false;
+    const int rest_sign = (r > 0 ? -1 : 1) * (a > 0 ? 1 : -1);
+    out = rest_sign > 0 ? above : below;
+    return true;
+}
+
 }  // namespace
 
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast) {
@@ -886,6 +937,8 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
             return {sign < 0 ? -0.0 : 0.0, 0};
     }
     if (SameText(fast, d))
+        return {d, 0};
+    if (quantity == Quantity::kInterest && InterestBesideMidpoint(loan, k, fast, d))
         return {d, 0};
     // 320 bits; where the interval still holds a midpoint, the exact
     // fraction if the loan has one small enough, then 1600 bits; where
