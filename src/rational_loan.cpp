@@ -66,7 +66,11 @@ ScaledDouble NearestOf(const Rational& x) {
     const long top_bit = static_cast<long>(mp::msb(q)) + unit;
     if (top_bit <= 1023)
         return {sign * std::ldexp(significand, static_cast<int>(unit)), 0};
-    return {sign * std::ldexp(significand, -53), unit + 53};
+    // q / 2^53 lies in [0.5, 1]; 1 is written 0.5 and the next exponent.
+    const double scaled = std::ldexp(significand, -53);
+    if (scaled == 1.0)
+        return {sign * 0.5, unit + 54};
+    return {sign * scaled, unit + 53};
 }
 
 std::optional<Rational> RationalPower(const Rational& x, double n, long max_bits) {

@@ -59,7 +59,7 @@ inline constexpr long kZeroDebtBits = 4200;
 static_assert(kRationalBits >= kZeroDebtBits);
 
 // The nearest double to x, ties to even; past the largest double, 53 bits
-// and an exponent of its own, as {significand in [0.5, 1], exponent}.  An
+// and an exponent of its own, as {significand in [0.5, 1), exponent}.  An
 // exact 0 is +0; a negative value that rounds to 0 is -0.
 //   3/8 -> 0.375   1/3 -> 0.333...   2^1100 -> {0.5, 1101}
 ScaledDouble NearestOf(const Rational& x);
