@@ -189,6 +189,9 @@ struct Val {
     // which holds even where rest itself flushes to 0 below the exponent
     // range.
     int rest_sign = 0;
+    // The rest is the figure less its base, and carries the figure's
+    // whole error rather than one relative to itself.
+    bool rest_has_figure_error = false;
 };
 
 template <class T>
@@ -481,6 +484,27 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
     return out;
 }
 
+// The total after k payments, k >= 2, is k r a less r times the principal
+// repaid before each of them, which has the loan's sign: where a and r are
+// given, k r a is exact (at most 159 bits), and a total a hair from the
+// midpoint it sits on lies on the far side of it from r a's sign.
+//   1603.053333333332 at 225 % over 1e10 months: 2 r a is the midpoint
+//   601.144999999999470..., and the total after two payments lies just
+//   below it: 601.14, though the even double prints 601.15.
+template <class T>
+Val<T> SplitTotal(const LoanT<T>& L, double k, Val<T> out) {
+    if constexpr (!std::is_same_v<T, DD>) {
+        if (!out.split && L.exact_ar && L.kind == 1 && k >= 2) {
+            out.split = true;
+            out.base = L.r * L.a * Of<T>(k);
+            out.rest = out.x - out.base;
+            out.rest_sign = -SignOf(L.r) * SignOf(L.a);
+            out.rest_has_figure_error = true;
+        }
+    }
+    return out;
+}
+
 template <class T>
 Val<T> TotalT(const LoanT<T>& L, double k) {
     if (k == 0 || L.kind == 0)
@@ -496,7 +520,8 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         const Val<T> repaid = RepaidT(L, k);
         const T x = paid - repaid.x;
         const Mag<T> mag = 4 * (Size(paid) + Size(repaid.x));
-        return {x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x, -SignOf(L.a)};
+        return SplitTotal(
+            L, k, Val<T>{x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x, -SignOf(L.a)});
     }
     const T owed = L.p - L.a * L.r;
     T q;
@@ -518,7 +543,7 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
     const T oq = owed * q;
     const T x = L.r * (ka - oq);
     const Mag<T> mag = (k * L.abs_u + 32) * Size(L.r) * (Size(ka) + Size(oq));
-    return {x, mag};
+    return SplitTotal(L, k, Val<T>{x, mag});
 }
 
 template <class T>
@@ -729,8 +754,9 @@ bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble&
     const Val<B> f = FigureT(L, q, k);
     const B bound = f.exact ? B(0) : f.mag * Pow2<B>(EpsExponent<B>());
     if (f.split) {
-        const B rest_bound =
-            mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) * B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
+        const B rest_bound = f.rest_has_figure_error ? bound
+                                                     : mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) *
+                                                           B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
         if (SplitNearest(f.base, f.rest, rest_bound, f.rest_sign, out))
             return true;
     }

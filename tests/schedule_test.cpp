@@ -441,7 +441,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "February   2000    317247.80         0.00     520611.78       317247.80\n"
                  "March      2000    317247.80         0.00     520611.78       634495.61\n"
                  "April      2000    317247.80         0.00     520611.78       951743.41\n"
-                 "May        2000    317247.80         0.00     520611.78      1268991.22\n"}),
+                 "May        2000    317247.80         0.00     520611.78      1268991.22\n"},
+        // Here 2 a r, not a r, is the midpoint whose neighbours print
+        // differently, 601.144999999999470...: the total after two
+        // payments lies a hair below it, 601.14, though the even double
+        // prints 601.15.
+        HeadCase{"TotalAHairBelowAMidpointOverTenBillionMonths", 1603.053333333332, 225, 1e10,
+                 "February   2000       300.57         0.00       1603.05          300.57\n"
+                 "March      2000       300.57         0.00       1603.05          601.14\n"
+                 "April      2000       300.57         0.00       1603.05          901.72\n"
+                 "May        2000       300.57         0.00       1603.05         1202.29\n"}),
     [](const testing::TestParamInfo<HeadCase>& info) { return info.param.name; });
 
 // Nobody reads a schedule whose destination is full, so the rows stop
