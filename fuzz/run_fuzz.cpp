@@ -13,10 +13,12 @@
 // starts with "/", for a file in a folder that does not exist, and when it
 // starts with "!", for /dev/full.
 //
-// Standard output and standard error are sinks that discard everything and
+// Standard output and standard error are sinks that keep what they get and
 // fail after kOutputLimit bytes, and no file may grow beyond that either:
 // a schedule of a trillion months must end as soon as its destination
-// fails, and a run that does not is caught as a timeout.
+// fails, and a run that does not is caught as a timeout.  A run that
+// succeeds must print no figure as nan or infinity, on the screen or in
+// its schedule file.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -52,15 +54,17 @@ constexpr std::string_view kFileEnd = "~~~\n";
 class Sink : public std::streambuf {
   public:
     explicit Sink(std::size_t limit) : left_(limit) {}
+    std::string kept;
 
   protected:
-    std::streamsize xsputn(const char*, std::streamsize n) override {
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
         std::size_t want = static_cast<std::size_t>(n);
         if (want > left_) {
             left_ = 0;
             return 0;
         }
         left_ -= want;
+        kept.append(s, want);
         return n;
     }
     int_type overflow(int_type c) override {
@@ -69,6 +73,7 @@ class Sink : public std::streambuf {
         if (left_ == 0)
             return traits_type::eof();
         --left_;
+        kept.push_back(traits_type::to_char_type(c));
         return c;
     }
 
@@ -142,6 +147,29 @@ std::string MapArgument(std::string_view token, const Folder& folder) {
     }
 }
 
+// Whether a word of the text is nan or infinity, with or without a sign
+// or a dollar before it, as a figure that is not one prints.
+bool NamesNonFinite(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n", at);
+        if (start == std::string_view::npos)
+            break;
+        std::size_t end = text.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view word = text.substr(start, end - start);
+        if (!word.empty() && word[0] == '$')
+            word.remove_prefix(1);
+        if (!word.empty() && word[0] == '-')
+            word.remove_prefix(1);
+        if (word == "nan" || word == "inf" || word == "infinity")
+            return true;
+        at = end;
+    }
+    return false;
+}
+
 std::string ReadWhole(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -194,6 +222,8 @@ int RunOne(const std::uint8_t* data, std::size_t size) {
 
     int status = homeloan::Run(static_cast<int>(args.size()), argv.data(), in, screen, err, now);
     Check(status == 0 || status == 2 || status == 3 || status == 4);
+    if (status == 0)
+        Check(!NamesNonFinite(screen_buf.kept) && !NamesNonFinite(ReadWhole(folder.out)));
     // The parameter file is only ever read.
     Check(ReadWhole(folder.param) == file);
     std::remove(folder.out.c_str());

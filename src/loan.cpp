@@ -1,5 +1,7 @@
 #include "loan.h"
 
+#include <optional>
+
 #include <bit>
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+
+#include "rational_loan.h"
 
 namespace homeloan {
 
@@ -147,12 +151,33 @@ int EpsExponent() {
         return -(1600 - 24);
 }
 
+// The magnitude a bound is measured against: a double for the
+// double-double, whose figures stay in a double's range, and the slow
+// path's own type there, so that a bound on a figure past the largest
+// double, or below the smallest, neither overflows nor flushes to 0.
+template <class T>
+struct MagOf {
+    using type = T;
+};
+template <>
+struct MagOf<DD> {
+    using type = double;
+};
+template <class T>
+using Mag = typename MagOf<T>::type;
+
+double Size(const DD& x) { return std::fabs(x.hi); }
+template <unsigned Bits>
+BigFloat<Bits> Size(const BigFloat<Bits>& x) {
+    return mp::abs(x);
+}
+
 // A value and the magnitude its error is measured against: the error is
 // at most mag * e, with e the type's unit.
 template <class T>
 struct Val {
     T x;
-    double mag = 0.0;
+    Mag<T> mag = 0.0;
     bool exact = false;  // the formula gives the figure itself, no rounding
     // Where split is set, x is base + rest, base is exact and the error is
     // rest's alone: a figure a hair from a midpoint that base sits on is
@@ -160,7 +185,19 @@ struct Val {
     bool split = false;
     T base{};
     T rest{};
+    // The sign of the exact rest, proven by the loan's algebra (0: none),
+    // which holds even where rest itself flushes to 0 below the exponent
+    // range.
+    int rest_sign = 0;
+    // The rest is the figure less its base, and carries the figure's
+    // whole error rather than one relative to itself.
+    bool rest_has_figure_error = false;
 };
+
+template <class T>
+int SignOf(const T& x) {
+    return x > Of<T>(0.0) ? 1 : x < Of<T>(0.0) ? -1 : 0;
+}
 
 // ---- The loan in a number type ---------------------------------------------
 
@@ -193,13 +230,13 @@ template <class T>
 Val<T> PaymentT(const T& a, const T& r, const T& n) {
     if (r == Of<T>(0.0)) {
         const T x = a / n;
-        return {x, 4 * std::fabs(Hi(x))};
+        return {x, 4 * Size(x)};
     }
     if (r == Of<T>(-1.0))
         return {Of<T>(0.0), 0.0, true};
     const T u = Log1pT(r);
     const T x = a * r / -Expm1T(-(n * u));
-    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
+    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * Size(x)};
 }
 
 template <class T>
@@ -212,7 +249,7 @@ Val<T> AmountT(const T& p, const T& r, const T& n) {
         return {p * n, 0.0};
     const T u = Log1pT(r);
     const T x = p * -Expm1T(-(n * u)) / r;
-    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * std::fabs(Hi(x))};
+    return {x, (std::fabs(Hi(n) * Hi(u)) + 16) * Size(x)};
 }
 
 template <class T>
@@ -221,7 +258,7 @@ Val<T> MonthsT(const T& a, const T& r, const T& p) {
         return {Of<T>(kNaN), kInf};
     if (r == Of<T>(0.0)) {
         const T x = a / p;
-        return {x, 4 * std::fabs(Hi(x))};
+        return {x, 4 * Size(x)};
     }
     // ln(p / (p - a r)) / ln(1 + r); a r is exact, so where the payment
     // barely exceeds the interest p - a r keeps its digits.
@@ -229,7 +266,7 @@ Val<T> MonthsT(const T& a, const T& r, const T& p) {
     const T left =
         std::fabs(Hi(share)) < 0.5 ? Log1pT(-share) : Log1pT((p - a * r) / p - Of<T>(1.0));
     const T x = -left / Log1pT(r);
-    return {x, 16 * std::fabs(Hi(x))};
+    return {x, 16 * Size(x)};
 }
 
 // The rate at which n payments p repay a, by Newton's method on
@@ -335,12 +372,12 @@ Val<T> DebtT(const LoanT<T>& L, double k) {
         if (L.kind == 0) {
             // a - k p, exact but for the one rounding of a double-double.
             const T x = L.a - L.p * Of<T>(k);
-            return {x, std::fabs(Hi(x)), Hi(x) == 0};
+            return {x, Mag<T>(Size(x)), Hi(x) == 0};
         }
         if (!(Hi(m) >= 1)) {
             const T owed = L.a * L.r - L.p;
             const T s = owed * Expm1T(L.u * Of<T>(k)) / L.r;
-            return {L.a + s, 4 * std::fabs(Hi(L.a)) + (k * L.abs_u + 16) * std::fabs(Hi(s))};
+            return {L.a + s, 4 * Size(L.a) + (k * L.abs_u + 16) * Size(s)};
         }
         count_error = L.n_hi * (L.abs_u + 1 / Hi(m) + 1 / L.n_hi);
     }
@@ -348,13 +385,13 @@ Val<T> DebtT(const LoanT<T>& L, double k) {
         return {Of<T>(0.0), 0.0, true};  // nothing is left at the end of the term
     if (L.kind == 0) {
         const T x = L.a * m / L.n;
-        return {x, 16 * std::fabs(Hi(x))};
+        return {x, 16 * Size(x)};
     }
     T x = L.a * Expm1T(L.v * m) / L.em1_nv;
     if (Hi(L.u) < 0)
         x = x * ExpT(L.u * Of<T>(k));
     const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16 + count_error;
-    return {x, factor * std::fabs(Hi(x))};
+    return {x, factor * Size(x)};
 }
 
 template <class T>
@@ -365,7 +402,7 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
         const T ar = L.a * L.r;
         const T first = L.p - ar;
         const T x = first * ExpT(L.u * Of<T>(k - 1));
-        Val<T> out{x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+        Val<T> out{x, (k * L.abs_u + 16) * Size(x)};
         // The first principal p - a r, exact where both are given and
         // close enough in magnitude, and its growth since: the principal
         // may lie a hair from a midpoint that p - a r sits on.  Only the
@@ -376,6 +413,9 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
                 out.split = true;
                 out.base = first;
                 out.rest = first * Expm1T(L.u * Of<T>(k - 1));
+                // The principal grows by 1 + r a month: (1 + r)^(k - 1) - 1
+                // has the rate's sign from the second month on.
+                out.rest_sign = k > 1 ? SignOf(first) * SignOf(L.r) : 0;
             }
         }
         return out;
@@ -384,11 +424,11 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
         return {k == 1 ? L.a : Of<T>(0.0), 0.0, true};
     if (L.kind == 0) {
         const T x = L.a / L.n;
-        return {x, 4 * std::fabs(Hi(x))};
+        return {x, 4 * Size(x)};
     }
     const T j = Hi(L.u) > 0 ? L.n - Of<T>(k - 1) : Of<T>(k - 1);
     const T x = L.a * AbsT(L.r) * ExpT(L.v * j) / -L.em1_nv;
-    return {x, ((std::fabs(Hi(j)) + L.n_hi) * L.abs_u + 16) * std::fabs(Hi(x))};
+    return {x, ((Size(j) + L.n_hi) * L.abs_u + 16) * Size(x)};
 }
 
 // The principal repaid by the first k whole payments, a - D(k), in forms
@@ -400,20 +440,20 @@ Val<T> RepaidT(const LoanT<T>& L, double k) {
         if (L.kind == 0)
             return {L.p * Of<T>(k), 0.0, true};
         const T x = (L.p - L.a * L.r) * Expm1T(L.u * Of<T>(k)) / L.r;
-        return {x, (k * L.abs_u + 16) * std::fabs(Hi(x))};
+        return {x, (k * L.abs_u + 16) * Size(x)};
     }
     if (L.kind == -1)
         return {L.a, 0.0, true};
     const T m = L.n - Of<T>(k);
     if (L.kind == 0) {
         const T x = L.a * Of<T>(k) / L.n;
-        return {x, 16 * std::fabs(Hi(x))};
+        return {x, 16 * Size(x)};
     }
     T x = L.a * Expm1T(L.v * Of<T>(k)) / L.em1_nv;
     if (Hi(L.u) > 0)
         x = x * ExpT(L.v * m);
     const double factor = (k + std::fabs(Hi(m)) + L.n_hi) * L.abs_u + 16;
-    return {x, factor * std::fabs(Hi(x))};
+    return {x, factor * Size(x)};
 }
 
 template <class T>
@@ -424,7 +464,7 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
     // is their exact product.
     const bool exact = k == 1 && L.exact_ar &&
                        (Hi(x) == 0 ? Hi(L.a) == 0 || Hi(L.r) == 0 : std::fabs(Hi(x)) > 0x1p-960);
-    Val<T> out{x, std::fabs(Hi(L.r)) * before.mag + (exact ? 0.0 : 4 * std::fabs(Hi(x))),
+    Val<T> out{x, Size(L.r) * before.mag + (exact ? Mag<T>(0.0) : Mag<T>(4 * Size(x))),
                exact || (before.exact && Hi(before.x) == 0)};
     // r a less r times the principal repaid: r a is exact where both are
     // given, and may sit on a midpoint that only the rest can tell from.
@@ -436,6 +476,30 @@ Val<T> InterestT(const LoanT<T>& L, double k) {
             out.split = true;
             out.base = L.r * L.a;
             out.rest = -(L.r * repaid.x);
+            // Every payment before the last repays principal of the
+            // loan's sign, so the rest has the opposite of r a's.
+            out.rest_sign = -SignOf(L.r) * SignOf(L.a);
+        }
+    }
+    return out;
+}
+
+// The total after k payments, k >= 2, is k r a less r times the principal
+// repaid before each of them, which has the loan's sign: where a and r are
+// given, k r a is exact (at most 159 bits), and a total a hair from the
+// midpoint it sits on lies on the far side of it from r a's sign.
+//   1603.053333333332 at 225 % over 1e10 months: 2 r a is the midpoint
+//   601.144999999999470..., and the total after two payments lies just
+//   below it: 601.14, though the even double prints 601.15.
+template <class T>
+Val<T> SplitTotal(const LoanT<T>& L, double k, Val<T> out) {
+    if constexpr (!std::is_same_v<T, DD>) {
+        if (!out.split && L.exact_ar && L.kind == 1 && k >= 2) {
+            out.split = true;
+            out.base = L.r * L.a * Of<T>(k);
+            out.rest = out.x - out.base;
+            out.rest_sign = -SignOf(L.r) * SignOf(L.a);
+            out.rest_has_figure_error = true;
         }
     }
     return out;
@@ -455,8 +519,9 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         const T paid = L.p * Of<T>(k);
         const Val<T> repaid = RepaidT(L, k);
         const T x = paid - repaid.x;
-        const double mag = 4 * (std::fabs(Hi(paid)) + std::fabs(Hi(repaid.x)));
-        return {x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x};
+        const Mag<T> mag = 4 * (Size(paid) + Size(repaid.x));
+        return SplitTotal(
+            L, k, Val<T>{x, mag + repaid.mag, false, L.exact_p, paid, -repaid.x, -SignOf(L.a)});
     }
     const T owed = L.p - L.a * L.r;
     T q;
@@ -477,9 +542,8 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
     const T ka = L.a * Of<T>(k);
     const T oq = owed * q;
     const T x = L.r * (ka - oq);
-    const double mag =
-        (k * L.abs_u + 32) * std::fabs(Hi(L.r)) * (std::fabs(Hi(ka)) + std::fabs(Hi(oq)));
-    return {x, mag};
+    const Mag<T> mag = (k * L.abs_u + 32) * Size(L.r) * (Size(ka) + Size(oq));
+    return SplitTotal(L, k, Val<T>{x, mag});
 }
 
 template <class T>
@@ -495,7 +559,7 @@ Val<T> FigureT(const LoanT<T>& L, Quantity q, double k) {
         const Val<T> whole = TotalT(L, k - 1);
         const Val<T> last = InterestT(L, k);
         const T x = whole.x + last.x;
-        return {x, whole.mag + last.mag + 4 * std::fabs(Hi(x)), whole.exact && last.exact};
+        return {x, whole.mag + last.mag + 4 * Size(x), whole.exact && last.exact};
     }
     case Quantity::kTotal:
     default:
@@ -596,12 +660,47 @@ const LoanT<B>& Rebuilt(const Loan& loan) {
     return cache.loan;
 }
 
+// The loan in exact fractions, kept like the slow path's loan; nothing
+// where its figures are irrational.
+const std::optional<RationalLoan>& RationalOfLoan(const Loan& loan) {
+    struct Cache {
+        bool valid = false;
+        double given[kAmountSlots] = {0, 0, 0, 0};
+        int computed = -1;
+        bool by_payment = false;
+        std::optional<RationalLoan> loan;
+    };
+    static Cache cache;
+    bool same =
+        cache.valid && cache.computed == loan.computed && cache.by_payment == loan.by_payment;
+    for (int s = 0; s < kAmountSlots && same; ++s)
+        same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
+               std::bit_cast<std::uint64_t>(loan.given[s]);
+    if (!same) {
+        cache.loan = RationalLoan::Of(loan);
+        for (int s = 0; s < kAmountSlots; ++s)
+            cache.given[s] = loan.given[s];
+        cache.computed = loan.computed;
+        cache.by_payment = loan.by_payment;
+        cache.valid = true;
+    }
+    return cache.loan;
+}
+
+// The exact figure, or nothing where the loan's is irrational or too large.
+std::optional<Rational> ExactFigure(const Loan& loan, Quantity quantity, double k) {
+    const std::optional<RationalLoan>& exact = RationalOfLoan(loan);
+    if (!exact)
+        return std::nullopt;
+    return exact->Figure(quantity, k);
+}
+
 // The nearest double to base + rest, where base is exact and rest is
 // known to within bound: each midpoint M is compared with the figure by
 // the sign of (base - M) + rest, and base - M is exact, so that a figure a
 // hair from a midpoint that base sits on is told by the sign of rest.
 template <class B>
-bool SplitNearest(const B& base, const B& rest, const B& bound, ScaledDouble& out) {
+bool SplitNearest(const B& base, const B& rest, const B& bound, int rest_sign, ScaledDouble& out) {
     const B x = base + rest;
     if (mp::abs(x) > B(std::numeric_limits<double>::max()))
         return false;
@@ -610,6 +709,10 @@ bool SplitNearest(const B& base, const B& rest, const B& bound, ScaledDouble& ou
     auto side = [&](double m_lo, double m_hi) {
         const B gap = (B(m_lo) + B(m_hi)) / 2;
         const B diff = base - gap;  // exact: both are short
+        // On the midpoint but for the rest: its proven sign tells the
+        // side, however small it is.
+        if (diff == 0 && rest_sign != 0)
+            return rest_sign;
         const B sum = diff + rest;
         const B slack = bound + mp::abs(sum) * Pow2<B>(-300);
         if (sum > slack)
@@ -649,11 +752,12 @@ template <class B>
 bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
     const LoanT<B>& L = Rebuilt<B>(loan);
     const Val<B> f = FigureT(L, q, k);
-    const B bound = f.exact ? B(0) : B(f.mag) * Pow2<B>(EpsExponent<B>());
+    const B bound = f.exact ? B(0) : f.mag * Pow2<B>(EpsExponent<B>());
     if (f.split) {
-        const B rest_bound = B(std::fabs(Hi(f.rest))) * Pow2<B>(EpsExponent<B>()) *
-                             B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
-        if (SplitNearest(f.base, f.rest, rest_bound, out))
+        const B rest_bound = f.rest_has_figure_error ? bound
+                                                     : mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) *
+                                                           B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
+        if (SplitNearest(f.base, f.rest, rest_bound, f.rest_sign, out))
             return true;
     }
     return BigNearest(f.x, bound, must, out);
@@ -777,6 +881,57 @@ bool SameText(const Approx& x, double& out) {
     return true;
 }
 
+// Row k's interest, k >= 2, is r a less r times the principal repaid
+// before it, which has the loan's sign: the interest lies on the far side
+// of r a from it.  Where a and r are given, r a is exactly a double-double,
+// and where that sits on a midpoint between two doubles, the interest lies
+// a hair beside the midpoint, on the side of the rest's sign, which no
+// precision could tell more surely.  The rest is bounded by the distance of
+// the interest from r a: within a quarter of the doubles' spacing, which
+// leaves the nearest double the one on that side.  An interest-only loan
+// on a midpoint has every row so.
+//   1601.466666666664 at 225 %, row 2 on: r a = 300.274999999999494...
+//   is a midpoint, and the interest lies just below it: 300.27
+bool InterestBesideMidpoint(const Loan& loan, double k, const Approx& fast, double& out) {
+    if (k < 2 || loan.computed == kAmount || loan.computed == kInterest)
+        return false;
+    const double a = loan.given[kAmount];
+    const double r = loan.given[kInterest];
+    if (a == 0 || r == 0 || r == -1.0)
+        return false;
+    const DD ar = TwoProduct(a, r);
+    const double h = ar.hi;
+    // The product is exact away from underflow, and both neighbours of a
+    // midpoint must be finite.
+    if (!(std::fabs(h) > 0x1p-960) || !(std::fabs(h) < 0x1p1023) || ar.lo == 0)
+        return false;
+    const double up = Next(h) - h;
+    const double down = h - Prev(h);
+    double below = 0;
+    double above = 0;
+    if (ar.lo == up / 2) {
+        below = h;
+        above = Next(h);
+    } else if (ar.lo == -down / 2) {
+        below = Prev(h);
+        above = h;
+    } else {
+        return false;
+    }
+    const double spacing = above - below;
+    // |interest - r a| <= |(hi - h) + (lo - l)| + the error, with the two
+    // differences and their sum each rounded once.
+    const double high = fast.value.hi - h;
+    const double low = fast.value.lo - ar.lo;
+    const double rest =
+        std::fabs(high + low) + (std::fabs(high) + std::fabs(low)) * 0x1p-50 + fast.error;
+    if (!(rest * (1 + 0x1p-50) < spacing / 4))
+        return false;
+    const int rest_sign = (r > 0 ? -1 : 1) * (a > 0 ? 1 : -1);
+    out = rest_sign > 0 ? above : below;
+    return true;
+}
+
 }  // namespace
 
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast) {
@@ -792,21 +947,40 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
     // principals among them.
     const double v = fast.value.hi;
     if (std::fabs(v) + fast.error < 0.004) {
+        const bool proven = v > fast.error || v < -fast.error;
         const int sign = v > fast.error ? 1 : v < -fast.error ? -1 : KnownSign(loan, quantity);
+        // The algebra's sign is that of a figure other than 0.  The debt of
+        // a term computed from the payment can be 0 exactly after its last
+        // whole payment (see rational_loan.h): there the fraction tells.
+        if (!proven && sign != 0 && quantity == Quantity::kDebt && loan.by_payment) {
+            const std::optional<RationalLoan>& fractions = RationalOfLoan(loan);
+            if (fractions) {
+                if (const std::optional<Rational> exact = fractions->Debt(k, kZeroDebtBits))
+                    return NearestOf(*exact);
+            }
+        }
         if (sign != 0)
             return {sign < 0 ? -0.0 : 0.0, 0};
     }
     if (SameText(fast, d))
         return {d, 0};
-    // 320 bits, then 1600; where 1600 bits cannot tell either, the 320-bit
-    // value is rounded to nearest.
+    if (quantity == Quantity::kInterest && InterestBesideMidpoint(loan, k, fast, d))
+        return {d, 0};
+    // 320 bits; where the interval still holds a midpoint, the exact
+    // fraction if the loan has one small enough, then 1600 bits; where
+    // 1600 bits cannot tell either, the 320-bit value is rounded to
+    // nearest.
     Rebuilt<Big1>(loan);  // a new loan gets a budget of its own
-    if (slow_used >= kSlowBudget + 2 * k)
+    // A figure past the largest double has no double-double value to
+    // fall back on.
+    if (slow_used >= kSlowBudget + 2 * k && std::isfinite(fast.value.hi))
         return {fast.value.hi, 0};  // see kSlowBudget
     slow_used += 1;
     ScaledDouble out{0.0, 0};
     if (SlowDecide<Big1>(loan, quantity, k, false, out))
         return out;
+    if (const std::optional<Rational> exact = ExactFigure(loan, quantity, k))
+        return NearestOf(*exact);
     if (SlowDecide<Big2>(loan, quantity, k, false, out))
         return out;
     SlowDecide<Big1>(loan, quantity, k, true, out);
@@ -821,9 +995,11 @@ int DebtSign(const Loan& loan, double k) {
         if (level == 0) {
             const LoanT<Big1>& L = Rebuilt<Big1>(loan);
             const Val<Big1> f = DebtT(L, k);
-            const Big1 bound = Big1(f.mag) * Pow2<Big1>(EpsExponent<Big1>());
+            const Big1 bound = f.mag * Pow2<Big1>(EpsExponent<Big1>());
             if (mp::abs(f.x) > bound)
                 return f.x > 0 ? 1 : -1;
+            if (const std::optional<Rational> exact = ExactFigure(loan, Quantity::kDebt, k))
+                return *exact > 0 ? 1 : *exact < 0 ? -1 : 0;
         } else {
             const LoanT<Big2>& L = Rebuilt<Big2>(loan);
             const Val<Big2> f = DebtT(L, k);
@@ -839,22 +1015,30 @@ namespace {
 // that cannot tell, in 1600.
 // Split, where given, returns the figure as an exact base and the rest
 // with its bound, for a figure that may lie a hair from a midpoint that
-// the base sits on: 1600 bits cannot tell those.
-template <class Solve, class Split>
-Solution Solved(Solve solve, Split split) {
+// the base sits on: 1600 bits cannot tell those.  Exact gives the figure
+// as a fraction where it is rational and small enough: a figure exactly on
+// a midpoint is told by nothing else.
+template <class Solve, class Split, class Exact>
+Solution Solved(Solve solve, Split split, Exact exact) {
     Solution out;
     const Val<Big1> v1 = solve(static_cast<Big1*>(nullptr));
     if (mp::isnan(v1.x))
         return out;
     ScaledDouble d{0, 0};
-    const Big1 bound = Big1(v1.mag) * Pow2<Big1>(EpsExponent<Big1>());
+    const Big1 bound = v1.mag * Pow2<Big1>(EpsExponent<Big1>());
     Big1 base;
     Big1 rest;
     Big1 rest_bound;
+    int rest_sign = 0;
     if (!BigNearest(v1.x, bound, false, d) &&
-        !(split(base, rest, rest_bound) && SplitNearest(base, rest, rest_bound, d))) {
-        const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
-        BigNearest(v2.x, Big2(0), true, d);
+        !(split(base, rest, rest_bound, rest_sign) &&
+          SplitNearest(base, rest, rest_bound, rest_sign, d))) {
+        if (const std::optional<Rational> fraction = exact()) {
+            d = NearestOf(*fraction);
+        } else {
+            const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
+            BigNearest(v2.x, Big2(0), true, d);
+        }
     }
     out.nearest = d.exponent == 0 ? d.significand : std::ldexp(d.significand, 2000);
     double hi = v1.x.convert_to<double>();
@@ -871,7 +1055,9 @@ Solution Solved(Solve solve, Split split) {
 
 template <class Solve>
 Solution Solved(Solve solve) {
-    return Solved(solve, [](Big1&, Big1&, Big1&) { return false; });
+    return Solved(
+        solve, [](Big1&, Big1&, Big1&, int&) { return false; },
+        [] { return std::optional<Rational>(); });
 }
 
 }  // namespace
@@ -879,7 +1065,7 @@ Solution Solved(Solve solve) {
 Solution SolvePayment(double a, double r, double n) {
     // Above a zero rate the payment is the interest a r, exact, and a
     // share a r / (e^(n u) - 1) of the same sign.
-    const auto split = [&](Big1& base, Big1& rest, Big1& bound) {
+    const auto split = [&](Big1& base, Big1& rest, Big1& bound, int& rest_sign) {
         if (!(r > 0) || !std::isfinite(n))
             return false;
         base = Big1(a) * Big1(r);
@@ -887,6 +1073,8 @@ Solution SolvePayment(double a, double r, double n) {
         rest = base / Expm1T(nu);
         bound = mp::abs(rest) * Pow2<Big1>(EpsExponent<Big1>()) *
                 Big1(std::fabs(nu.convert_to<double>()) + 16);
+        // (1 + r)^n - 1 > 0, however far past the exponent range.
+        rest_sign = a > 0 ? 1 : a < 0 ? -1 : 0;
         return true;
     };
     return Solved(
@@ -894,14 +1082,16 @@ Solution SolvePayment(double a, double r, double n) {
             using B = std::remove_pointer_t<decltype(tag)>;
             return PaymentT(B(a), B(r), B(n));
         },
-        split);
+        split, [&] { return ExactPayment(a, r, n); });
 }
 
 Solution SolveAmount(double p, double r, double n) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        return AmountT(B(p), B(r), B(n));
-    });
+    return Solved(
+        [&](auto* tag) {
+            using B = std::remove_pointer_t<decltype(tag)>;
+            return AmountT(B(p), B(r), B(n));
+        },
+        [](Big1&, Big1&, Big1&, int&) { return false; }, [&] { return ExactAmount(p, r, n); });
 }
 
 Solution SolveMonths(double a, double r, double p) {
@@ -920,7 +1110,7 @@ Solution ScaledRate(DD start, double a, double n, double p, int scale) {
         using B = std::remove_pointer_t<decltype(tag)>;
         const double sign = a < 0 ? -1.0 : 1.0;
         const B r = RateT(B(start.hi) + B(start.lo), sign * a, n, sign * p) * scale;
-        return Val<B>{r, 64 * std::fabs(r.template convert_to<double>())};
+        return Val<B>{r, 64 * mp::abs(r)};
     });
 }
 

@@ -125,10 +125,21 @@ enum class Quantity { kDebt, kPrincipal, kInterest, kTotal, kFinalTotal };
 // exponent of its own), working it out again at higher precision when the
 // double-double cannot decide.  `fast` is the double-double's value.  A
 // figure known to lie below 0.004 in magnitude comes back as a zero of its
-// sign, and one whose possible doubles all print alike (with two decimals)
-// as one of them: either prints as the nearest double would.  A loan gets
-// 512 figures at higher precision and two more a row; past that the
-// double-double's nearest comes back.
+// sign (an exact 0 as +0: the debt of a term computed from the payment is
+// worked out in fractions where it may be 0), and one whose possible
+// doubles all print alike (with two decimals) as one of them: either prints
+// as the nearest double would.  Where 320 bits leave a midpoint in the
+// interval, a figure of a loan whose figures are rational (rational_loan.h)
+// is worked out in exact fractions before 1600 bits are tried, so that a
+// figure exactly on a midpoint rounds to even, and a figure split into an
+// exact base and a rest takes its side of the base's midpoint from the
+// rest's sign, which the loan's algebra proves even where the rest lies
+// below every exponent range.  The slow path's bounds are held in its own
+// type, so that they neither overflow past the largest double nor flush to
+// 0.  A loan gets 512 figures at higher precision and two more a row; past
+// that the double-double's hi comes back, but for a figure past the
+// largest double, which has no double-double value: it always takes the
+// slow path.
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast);
 
 // The sign of the exact debt after k payments: -1, 0 or 1.
@@ -144,7 +155,11 @@ struct Solution {
 
 // Payment for amount a over n months at monthly rate r; amount repaid by
 // payment p; the count of payments p that repay a.  NaN where the loan has
-// no such figure (the count at -100 %, the amount at or below it).
+// no such figure (the count at -100 %, the amount at or below it).  A
+// payment or amount that 320 bits cannot place is worked out in exact
+// fractions where it is rational and short enough: 252.89684210526275 at
+// 225 % over a month pays a (1 + r) = 300.314999999999514..., a midpoint,
+// printed 300.31.
 Solution SolvePayment(double a, double r, double n);
 Solution SolveAmount(double p, double r, double n);
 Solution SolveMonths(double a, double r, double p);

@@ -459,6 +459,15 @@ TEST(ScheduleAccuracy, LoansOffTheGrid) {
         {-1000, -1200, 12.5, 0, kP},
         {0, 7.5, 12, 0, kA},
         {-1000, 0, 12, 0, kP},
+        // Totals past the largest double, which pass the slow path's
+        // budget of figures, and some of which lie within 2^-495 of a
+        // midpoint (row 8 of the 225 % loan).
+        {1e308, 1200, 3000, 0, kP},
+        {1.7e308, 100, 1000, 0, kP},
+        {1.5e308, 24, 2000, 0, kP},
+        {1e307, 1000, 3000, 0, kP},
+        {1.3333333333333566e+308, 225, 2000, 0, kP},
+        {1.477627692112344e+306, 375, 1598, 0, kP},
     };
     Tally tally;
     for (const Loan& loan : loans)
@@ -642,6 +651,44 @@ INSTANTIATE_TEST_SUITE_P(
                       {"0.00", "-250.00", "-500.00", "0.00"},
                       {"0.00", "-250.00", "-250.00", "0.00"},
                       {"0.00", "-250.00", "0.00", "0.00"}}},
+        // -1000 at 100 % a month, repaid by -2000: the one payment leaves
+        // exactly 0, -1000 * 2 + 2000, which prints 0.00 and not the
+        // -0.00 of a tiny negative debt.
+        BoundaryCase{"ExactZeroDebtOfANegativeLoanByPayment",
+                     {-1000.0, 1200.0, 0, -2000.0, kM},
+                     "1.00",
+                     {{"-1000.00", "-1000.00", "0.00", "-1000.00"}}},
+        // At 225 % a year r is 3/16, and row 1's interest and total are
+        // both a r = 300.274999999999494..., exactly the midpoint between
+        // two doubles: the even one prints 300.28.  The total is the
+        // payment less the principal, and must come out on the tie too.
+        // Texts from exact fractions (tests/exact_schedule.py).
+        BoundaryCase{"TotalOnAMidpointPaymentComputed",
+                     {1601.466666666664, 225.0, 12, 0, kP},
+                     "344.03",
+                     {{"300.28", "43.75", "1557.72", "300.28"},
+                      {"292.07", "51.95", "1505.76", "592.35"},
+                      {"282.33", "61.70", "1444.07", "874.68"},
+                      {"270.76", "73.26", "1370.80", "1145.44"},
+                      {"257.03", "87.00", "1283.80", "1402.46"},
+                      {"240.71", "103.31", "1180.49", "1643.18"},
+                      {"221.34", "122.68", "1057.80", "1864.52"},
+                      {"198.34", "145.69", "912.12", "2062.86"},
+                      {"171.02", "173.00", "739.11", "2233.88"},
+                      {"138.58", "205.44", "533.67", "2372.46"},
+                      {"100.06", "243.96", "289.71", "2472.53"},
+                      {"54.32", "289.71", "0.00", "2526.85"}}},
+        // The same at -225 %, the months computed: row 1's total a r is a
+        // midpoint whose even double prints -300.05.
+        BoundaryCase{"TotalOnAMidpointMonthsComputed",
+                     {1600.2933333333308, -225.0, 0, 160.03, kM},
+                     "6.00",
+                     {{"-300.05", "460.09", "1140.21", "-300.05"},
+                      {"-213.79", "373.82", "766.39", "-513.84"},
+                      {"-143.70", "303.73", "462.66", "-657.54"},
+                      {"-86.75", "246.78", "215.88", "-744.29"},
+                      {"-40.48", "200.51", "15.37", "-784.77"},
+                      {"-2.88", "15.37", "0.00", "-787.65"}}},
         // Each month's interest is nearly the largest double, and the total
         // passes it.
         BoundaryCase{

@@ -365,6 +365,94 @@ class FullAfter : public std::streambuf {
     std::size_t room_;
 };
 
+// Keeps the first `room` bytes and then refuses everything, as a reader
+// that has seen enough does.
+class KeepFirst : public std::streambuf {
+  public:
+    explicit KeepFirst(std::size_t room) : room_(room) {}
+    std::string kept;
+
+  protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::size_t take = std::min<std::size_t>(room_, static_cast<std::size_t>(n));
+        kept.append(s, take);
+        room_ -= take;
+        return static_cast<std::streamsize>(take);
+    }
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof()))
+            return traits_type::not_eof(ch);
+        const char c = traits_type::to_char_type(ch);
+        return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+    }
+
+  private:
+    std::size_t room_;
+};
+
+// The first rows of a schedule too long to print whole.
+struct HeadCase {
+    const char* name;
+    double amount, interest, months;  // the payment computed
+    std::string rows;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* os) { *os << c.name; }
+
+class LongScheduleHead : public testing::TestWithParam<HeadCase> {};
+
+TEST_P(LongScheduleHead, PrintsTheExactFirstRows) {
+    const HeadCase& c = GetParam();
+    ParamSet params;
+    RunState run;
+    const double given[] = {c.amount, c.interest, c.months, 0.0, 0.0, 2000.0};
+    for (int slot = 0; slot < homeloan::kSlots; ++slot) {
+        params.Value[slot] = given[slot];
+        params.Spec[slot] = slot != homeloan::kPayment;
+    }
+    run.Schedule = homeloan::kScheduleWanted;
+    std::ostringstream messages;
+    ASSERT_EQ(homeloan::Solve(params, run, messages), homeloan::SolveOutcome::kSolved);
+    KeepFirst sink(kHeader.size() + c.rows.size());
+    std::ostream dest(&sink);
+    PrintSchedule(params, run, dest);
+    EXPECT_EQ(sink.kept, kHeader + c.rows);
+}
+
+// Interest-only loans over billions of months, at 225 % and 731.25 %: a r
+// is a midpoint between two doubles, and the payment exceeds it by a r /
+// ((1 + r)^n - 1), about 10^-746336183 and 10^-1819457912 times a r, far
+// below any exponent range.  Row 1's interest is a r, on the tie, which rounds to
+// even; every later interest is r times a debt a hair below a, so it lies
+// a hair below the tie and rounds down; the totals lie a hair below k a r.
+// The principals are that hair, which prints 0.00.  Texts from exact
+// fractions with the hair as 2^-5000, which no figure can tell from the
+// real one.
+INSTANTIATE_TEST_SUITE_P(
+    Schedule, LongScheduleHead,
+    testing::Values(
+        HeadCase{"AHairBelowAMidpointOverTenBillionMonths", 1601.466666666664, 225, 1e10,
+                 "February   2000       300.28         0.00       1601.47          300.28\n"
+                 "March      2000       300.27         0.00       1601.47          600.55\n"
+                 "April      2000       300.27         0.00       1601.47          900.82\n"
+                 "May        2000       300.27         0.00       1601.47         1201.10\n"},
+        HeadCase{"AHairBelowAMidpointOverEightBillionMonths", 520611.78256410174, 731.25,
+                 8804229734,
+                 "February   2000    317247.80         0.00     520611.78       317247.80\n"
+                 "March      2000    317247.80         0.00     520611.78       634495.61\n"
+                 "April      2000    317247.80         0.00     520611.78       951743.41\n"
+                 "May        2000    317247.80         0.00     520611.78      1268991.22\n"},
+        // Here 2 a r, not a r, is the midpoint whose neighbours print
+        // differently, 601.144999999999470...: the total after two
+        // payments lies a hair below it, 601.14, though the even double
+        // prints 601.15.
+        HeadCase{"TotalAHairBelowAMidpointOverTenBillionMonths", 1603.053333333332, 225, 1e10,
+                 "February   2000       300.57         0.00       1603.05          300.57\n"
+                 "March      2000       300.57         0.00       1603.05          601.14\n"
+                 "April      2000       300.57         0.00       1603.05          901.72\n"
+                 "May        2000       300.57         0.00       1603.05         1202.29\n"}),
+    [](const testing::TestParamInfo<HeadCase>& info) { return info.param.name; });
+
 // Nobody reads a schedule whose destination is full, so the rows stop
 // soon after the first refused write instead of running through all ten
 // million months.

@@ -45,45 +45,63 @@ TEST_P(Computes, TheMissingAmountFromTypedAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Solver, Computes,
-    testing::Values(Case{"Payment", "1000\n12\n12\n",
-                         kFirstThree + Report("1000.00", "12.00", "12.00", "88.85", 3)},
-                    Case{"PaymentAtZeroRate", "1000\n0\n8\n",
-                         kFirstThree + Report("1000.00", "0.00", "8.00", "125.00", 3)},
-                    Case{"PaymentOverAMillionMonths", "100000\n7.5\n1000000\n",
-                         kFirstThree + Report("100000.00", "7.50", "1000000.00", "625.00", 3)},
-                    Case{"Amount", "\n7.5\n360\n699.21\n",
-                         kAllPrompts + Report("99999.36", "7.50", "360.00", "699.21", 0)},
-                    Case{"AmountAtZeroRate", "\n0\n10\n99.5\n",
-                         kAllPrompts + Report("995.00", "0.00", "10.00", "99.50", 0)},
-                    Case{"Interest", "1000\n\n12\n88.85\n",
-                         kAllPrompts + Report("1000.00", "12.00", "12.00", "88.85", 1)},
-                    Case{"InterestThirtyYears", "100000\n\n360\n699.21\n",
-                         kAllPrompts + Report("100000.00", "7.50", "360.00", "699.21", 1)},
-                    Case{"InterestNegative", "1000\n\n10\n90\n",
-                         kAllPrompts + Report("1000.00", "-22.45", "10.00", "90.00", 1)},
-                    Case{"InterestZero", "1000\n\n10\n100\n",
-                         kAllPrompts + Report("1000.00", "0.00", "10.00", "100.00", 1)},
-                    // Terms under a month: the roots are 80.4348 % and
-                    // 101.1891 % (worked out in 80-digit arithmetic).
-                    Case{"InterestOverHalfAMonth", "1000\n\n0.5\n2100\n",
-                         kAllPrompts + Report("1000.00", "80.43", "0.50", "2100.00", 1)},
-                    Case{"InterestOverNineTenthsOfAMonth", "1000\n\n0.9\n1200\n",
-                         kAllPrompts + Report("1000.00", "101.19", "0.90", "1200.00", 1)},
-                    // The root is -1.02e-19 a month: below zero, however
-                    // little.
-                    Case{"InterestJustBelowZero", "123456.78\n\n360\n342.9355\n",
-                         kAllPrompts + Report("123456.78", "-0.00", "360.00", "342.94", 1)},
-                    Case{"InterestWithAmountAndPaymentNegative", "-1000\n\n12\n-88.85\n",
-                         kAllPrompts + Report("-1000.00", "12.00", "12.00", "-88.85", 1)},
-                    Case{"Months", "100000\n7.5\n\n699.21\n",
-                         kAllPrompts + Report("100000.00", "7.50", "361.00", "699.21", 2)},
-                    Case{"MonthsShortLoan", "1000\n12\n\n100\n",
-                         kAllPrompts + Report("1000.00", "12.00", "11.00", "100.00", 2)},
-                    Case{"MonthsAtZeroRate", "1000\n0\n\n90\n",
-                         kAllPrompts + Report("1000.00", "0.00", "12.00", "90.00", 2)},
-                    // The exact payment for 360 months, typed to 17 digits.
-                    Case{"MonthsFromExactPayment", "100000\n7.5\n\n699.21450855277921\n",
-                         kAllPrompts + Report("100000.00", "7.50", "360.00", "699.21", 2)}),
+    testing::Values(
+        Case{"Payment", "1000\n12\n12\n",
+             kFirstThree + Report("1000.00", "12.00", "12.00", "88.85", 3)},
+        Case{"PaymentAtZeroRate", "1000\n0\n8\n",
+             kFirstThree + Report("1000.00", "0.00", "8.00", "125.00", 3)},
+        Case{"PaymentOverAMillionMonths", "100000\n7.5\n1000000\n",
+             kFirstThree + Report("100000.00", "7.50", "1000000.00", "625.00", 3)},
+        // Payments exactly on the midpoint between two doubles
+        // (r = 3/16 at 225 %, 15/4 at 1500 %), which round to
+        // the even one: a (1 + r) = 300.314999999999514...,
+        // 256.854999999999478... over two months, and 15 a / 4
+        // = 256.204999999999500... over half a month, where
+        // (1 + r)^0.5 = 3/2.  From exact fractions.
+        Case{"PaymentOverOneMonthOnAMidpoint", "252.89684210526275\n225\n1\n",
+             kFirstThree + Report("252.90", "225.00", "1.00", "300.31", 3)},
+        Case{"PaymentOverTwoMonthsOnAMidpoint", "398.4454293628801\n225\n2\n",
+             kFirstThree + Report("398.45", "225.00", "2.00", "256.85", 3)},
+        Case{"PaymentOverHalfAMonthOnAMidpoint", "68.3213333333332\n1500\n0.5\n",
+             kFirstThree + Report("68.32", "1500.00", "0.50", "256.20", 3)},
+        // a r is a midpoint, and the payment lies a share
+        // a r / ((1 + r)^n - 1), about 10^-1819457912 times
+        // a r, above it: the upper double, 317247.81.
+        Case{"PaymentOverALongTermJustAboveAMidpoint", "520611.78256410174\n731.25\n8804229734\n",
+             kFirstThree + Report("520611.78", "731.25", "8804229734.00", "317247.81", 3)},
+        Case{"Amount", "\n7.5\n360\n699.21\n",
+             kAllPrompts + Report("99999.36", "7.50", "360.00", "699.21", 0)},
+        Case{"AmountAtZeroRate", "\n0\n10\n99.5\n",
+             kAllPrompts + Report("995.00", "0.00", "10.00", "99.50", 0)},
+        Case{"Interest", "1000\n\n12\n88.85\n",
+             kAllPrompts + Report("1000.00", "12.00", "12.00", "88.85", 1)},
+        Case{"InterestThirtyYears", "100000\n\n360\n699.21\n",
+             kAllPrompts + Report("100000.00", "7.50", "360.00", "699.21", 1)},
+        Case{"InterestNegative", "1000\n\n10\n90\n",
+             kAllPrompts + Report("1000.00", "-22.45", "10.00", "90.00", 1)},
+        Case{"InterestZero", "1000\n\n10\n100\n",
+             kAllPrompts + Report("1000.00", "0.00", "10.00", "100.00", 1)},
+        // Terms under a month: the roots are 80.4348 % and
+        // 101.1891 % (worked out in 80-digit arithmetic).
+        Case{"InterestOverHalfAMonth", "1000\n\n0.5\n2100\n",
+             kAllPrompts + Report("1000.00", "80.43", "0.50", "2100.00", 1)},
+        Case{"InterestOverNineTenthsOfAMonth", "1000\n\n0.9\n1200\n",
+             kAllPrompts + Report("1000.00", "101.19", "0.90", "1200.00", 1)},
+        // The root is -1.02e-19 a month: below zero, however
+        // little.
+        Case{"InterestJustBelowZero", "123456.78\n\n360\n342.9355\n",
+             kAllPrompts + Report("123456.78", "-0.00", "360.00", "342.94", 1)},
+        Case{"InterestWithAmountAndPaymentNegative", "-1000\n\n12\n-88.85\n",
+             kAllPrompts + Report("-1000.00", "12.00", "12.00", "-88.85", 1)},
+        Case{"Months", "100000\n7.5\n\n699.21\n",
+             kAllPrompts + Report("100000.00", "7.50", "361.00", "699.21", 2)},
+        Case{"MonthsShortLoan", "1000\n12\n\n100\n",
+             kAllPrompts + Report("1000.00", "12.00", "11.00", "100.00", 2)},
+        Case{"MonthsAtZeroRate", "1000\n0\n\n90\n",
+             kAllPrompts + Report("1000.00", "0.00", "12.00", "90.00", 2)},
+        // The exact payment for 360 months, typed to 17 digits.
+        Case{"MonthsFromExactPayment", "100000\n7.5\n\n699.21450855277921\n",
+             kAllPrompts + Report("100000.00", "7.50", "360.00", "699.21", 2)}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 class NoSolution : public testing::TestWithParam<Case> {};

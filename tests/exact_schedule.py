@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""The exact schedule of a loan in fractions, for the expected texts of the
+tables of loans that sit on, or a hair from, a rounding boundary.
+
+It shares nothing with the program but the reading of the given figures as
+doubles.  The rate is the double I / 100 / 12.  A computed payment comes
+from the annuity equation a = p (1 - (1 + r)^-n) / r, which is rational for
+a whole n and, for n = N / 2^j, where 1 + r is a perfect 2^j-th power; a
+computed month count is never needed, since its rows come from the step
+alone.  The rows run the defining step D(k) = D(k - 1) (1 + r) - p: the
+interest is D(k - 1) r, the principal p less it, the total the sum of the
+interests.  A last fraction of a payment pays just the debt before its
+interest.  Each figure is rounded to the nearest double, ties to even (past
+the largest double, to 53 bits with an exponent of its own), and printed by
+the print rule: 15 significant digits, then half away from zero to two
+decimals.
+
+    python3 tests/exact_schedule.py MORTGAGE=1601.466666666664 INTEREST=225 MONTHS=12
+"""
+import math
+import sys
+from decimal import ROUND_HALF_EVEN, ROUND_HALF_UP, Decimal, localcontext
+from fractions import Fraction
+
+
+def nearest53(x):
+    """x rounded to 53 bits, ties to even, as (integer significand, exponent),
+    with no limit on the exponent but the subnormal floor of a double."""
+    if x == 0:
+        return 0, 0
+    sign = -1 if x < 0 else 1
+    x = abs(x)
+    e = x.numerator.bit_length() - x.denominator.bit_length()
+    if Fraction(2) ** e > x:
+        e -= 1
+    # 2^e <= x < 2^(e + 1): 53 bits are units of 2^(e - 52), but no finer
+    # than a double's smallest subnormal.
+    unit = max(e - 52, -1074)
+    scaled = x / Fraction(2) ** unit
+    q, rest = divmod(scaled.numerator, scaled.denominator)
+    twice = 2 * rest
+    if twice > scaled.denominator or (twice == scaled.denominator and q % 2 == 1):
+        q += 1
+    return sign * q, unit
+
+
+def text(x):
+    """The text of an exact value: its nearest double, then the print rule."""
+    q, unit = nearest53(x)
+    if q == 0:
+        return "0.00"
+    # q 2^unit exactly: for a negative unit, q 5^-unit / 10^-unit.
+    value = Decimal(q * 2**unit) if unit >= 0 else Decimal(q * 5**-unit).scaleb(unit)
+    with localcontext() as ctx:
+        ctx.prec = 100000
+        ctx.Emax = 10**9
+        ctx.Emin = -(10**9)
+        digits = abs(value).adjusted()
+        fifteen = abs(value).quantize(Decimal(1).scaleb(digits - 14), rounding=ROUND_HALF_EVEN)
+        two = fifteen.quantize(Decimal("0.01"), rounding=ROUND_HALF_UP)
+        s = format(two, "f")
+    return ("-" if q < 0 else "") + s
+
+
+def exact_root(x, j):
+    """The 2^j-th root of a positive fraction, or None where it is not rational."""
+    num, den = x.numerator, x.denominator
+    for _ in range(j):
+        rn, rd = math.isqrt(num), math.isqrt(den)
+        if rn * rn != num or rd * rd != den:
+            return None
+        num, den = rn, rd
+    return Fraction(num, den)
+
+
+def power(x, n):
+    """x^n for a double n, exactly, or None where it is not rational."""
+    n = Fraction(n)
+    j = n.denominator.bit_length() - 1
+    root = exact_root(x, j)
+    return None if root is None else root ** n.numerator
+
+
+def schedule(a, interest, months=None, payment=None):
+    r = Fraction(interest / 100.0 / 12.0)
+    x = 1 + r
+    a = Fraction(a)
+    lines = []
+    if payment is None:
+        g = power(x, months)
+        assert g is not None, "the payment is irrational"
+        p = a * r * g / (g - 1) if r != 0 else a / Fraction(months)
+        lines.append(("payment", text(p)))
+        rows = math.ceil(months)
+        whole = math.floor(months)
+    else:
+        p = Fraction(payment)
+        rows = None
+        whole = None
+    debt = a
+    total = Fraction(0)
+    sign = -1 if a < 0 else 1
+    k = 0
+    while True:
+        k += 1
+        if rows is not None and k > rows:
+            break
+        after = debt * x - p
+        last = (whole is not None and k > whole) or (whole is None and sign * after < 0)
+        interest_k = debt * r
+        if last:
+            total += interest_k
+            lines.append((k, text(interest_k), text(debt), "0.00", text(total)))
+            break
+        total += interest_k
+        lines.append((k, text(interest_k), text(p - interest_k), text(after), text(total)))
+        debt = after
+        if whole is None and after == 0:
+            break
+    return lines
+
+
+def main(args):
+    given = {}
+    for arg in args:
+        key, value = arg.split("=")
+        given[key.upper()] = float(value)
+    lines = schedule(given["MORTGAGE"], given["INTEREST"], given.get("MONTHS"),
+                     given.get("PAYMENT"))
+    for line in lines:
+        print(*line)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
