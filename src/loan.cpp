@@ -3,39 +3,24 @@
 #include <optional>
 
 #include <bit>
-#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "dyadic.h"
 #include "rational_loan.h"
 
 namespace homeloan {
 
 namespace {
 
-namespace mp = boost::multiprecision;
-
-// The slow path's numbers: binary floating point of a fixed precision,
-// rounded to nearest in every basic operation, with an exponent range far
-// beyond a double's.  Their exp and log are taken to be within 2^-(bits-16)
-// of the exact value; the bounds below allow 2^-(bits-24).
-template <unsigned Bits>
-using BigFloat = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2>, mp::et_off>;
-using Big1 = BigFloat<320>;
-using Big2 = BigFloat<1600>;
-
-// 2^e in a slow-path number, from products of doubles, each exact.
-template <class B>
-B Pow2(int e) {
-    B x = 1;
-    const double step = e < 0 ? 0x1p-512 : 0x1p512;
-    for (; e <= -512 || e >= 512; e += e < 0 ? 512 : -512)
-        x *= step;
-    return x * std::ldexp(1.0, e);
-}
+// The slow path's numbers: binary floating point of the working precision
+// (dyadic.h), rounded to nearest in every operation, with elementary
+// functions within 2 u of the exact value and an exponent range no figure
+// leaves.  The bounds below allow 2^-(bits - 24).
+using Big = Dyadic;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -51,72 +36,24 @@ T Of(double x) {
 }
 
 double Hi(const DD& x) { return x.hi; }
-template <unsigned Bits>
-double Hi(const BigFloat<Bits>& x) {
-    return x.template convert_to<double>();
-}
+double Hi(const Big& x) { return x.ToDouble(); }
 
 DD AbsT(const DD& x) { return Abs(x); }
-template <unsigned Bits>
-BigFloat<Bits> AbsT(const BigFloat<Bits>& x) {
-    return mp::abs(x);
-}
+Big AbsT(const Big& x) { return Abs(x); }
 
 DD ExpT(const DD& x) { return Exp(x); }
 DD Expm1T(const DD& x) { return Expm1(x); }
-
-template <unsigned Bits>
-BigFloat<Bits> ExpT(const BigFloat<Bits>& x) {
-    return mp::exp(x);
-}
-
-// Near 0 the series, so that no digit of x is lost to 1 + x.
-template <unsigned Bits>
-BigFloat<Bits> Expm1T(const BigFloat<Bits>& x) {
-    using B = BigFloat<Bits>;
-    if (mp::abs(x) >= B(0x1p-20))
-        // cppcheck-suppress unpreciseMathCall ; |x| >= 2^-20 loses at most 20 of Bits bits
-        return mp::exp(x) - 1;
-    B term = x;
-    B sum = x;
-    for (int j = 2; j < 200 && term != 0; ++j) {
-        term = term * x / j;
-        sum += term;
-        if (mp::abs(term) < mp::abs(sum) * Pow2<B>(-static_cast<int>(Bits) - 4))
-            break;
-    }
-    return sum;
-}
-
-template <unsigned Bits>
-BigFloat<Bits> Log1pT(const BigFloat<Bits>& x) {
-    using B = BigFloat<Bits>;
-    if (x == -1)
-        return -std::numeric_limits<B>::infinity();
-    if (mp::abs(x) >= B(0x1p-20))
-        // cppcheck-suppress unpreciseMathCall ; |x| >= 2^-20 loses at most 20 of Bits bits
-        return mp::log(1 + x);
-    B power = x;
-    B sum = x;
-    for (int j = 2; j < 200 && power != 0; ++j) {
-        power *= -x;
-        const B term = power / j;
-        sum += term;
-        if (mp::abs(term) < mp::abs(sum) * Pow2<B>(-static_cast<int>(Bits) - 4))
-            break;
-    }
-    return sum;
-}
+Big ExpT(const Big& x) { return Exp(x); }
+Big Expm1T(const Big& x) { return Expm1(x); }
+Big Log1pT(const Big& x) { return Log1p(x); }
 
 // A term of a series below this share of its sum no longer counts.
 template <class T>
 T Tiny() {
     if constexpr (std::is_same_v<T, DD>)
         return DD{0x1p-112, 0.0};
-    else if constexpr (std::is_same_v<T, Big1>)
-        return Pow2<T>(-330);
     else
-        return Pow2<T>(-1610);
+        return Big::Pow2(-(WorkingBits() + 10));
 }
 
 // e^y - 1 - y without cancellation: the series where |y| < 1/4.
@@ -126,7 +63,7 @@ T ExpTail(const T& y) {
         return Expm1T(y) - y;
     T term = y * y / Of<T>(2.0);
     T sum = term;
-    for (int j = 3; j < 400 && Hi(term) != 0; ++j) {
+    for (int j = 3; !(term == Of<T>(0.0)); ++j) {
         term = term * y / Of<T>(j);
         sum = sum + term;
         if (AbsT(term) < AbsT(sum) * Tiny<T>())
@@ -143,13 +80,9 @@ double Eps() {
         return 0.0;  // unused: the slow path scales its bound itself
 }
 
-template <class T>
-int EpsExponent() {
-    if constexpr (std::is_same_v<T, Big1>)
-        return -(320 - 24);
-    else
-        return -(1600 - 24);
-}
+// The slow path's unit of error, 2^-(bits - 24): room for the rounding
+// of every operation of a formula and of its functions.
+int EpsExponent() { return -(WorkingBits() - 24); }
 
 // The magnitude a bound is measured against: a double for the
 // double-double, whose figures stay in a double's range, and the slow
@@ -167,10 +100,7 @@ template <class T>
 using Mag = typename MagOf<T>::type;
 
 double Size(const DD& x) { return std::fabs(x.hi); }
-template <unsigned Bits>
-BigFloat<Bits> Size(const BigFloat<Bits>& x) {
-    return mp::abs(x);
-}
+Big Size(const Big& x) { return Abs(x); }
 
 // A value and the magnitude its error is measured against: the error is
 // at most mag * e, with e the type's unit.
@@ -192,6 +122,8 @@ struct Val {
     // The rest is the figure less its base, and carries the figure's
     // whole error rather than one relative to itself.
     bool rest_has_figure_error = false;
+    // The rest is exact.
+    bool rest_exact = false;
 };
 
 template <class T>
@@ -209,6 +141,7 @@ struct LoanT {
     int kind = 1;           // 0: r = 0, -1: r = -1, 1: otherwise
     bool exact_ar = false;  // a and r are doubles as given
     bool exact_p = false;   // p is the double as given
+    bool exact_a = false;   // a is the double as given
     double abs_u = 0.0;
     double n_hi = 0.0;
 };
@@ -307,6 +240,7 @@ LoanT<T> Rebuild(const Loan& loan) {
     L.by_payment = loan.by_payment;
     L.exact_ar = loan.computed != kAmount && loan.computed != kInterest;
     L.exact_p = loan.computed != kPayment;
+    L.exact_a = loan.computed != kAmount;
     switch (loan.computed) {
     case kAmount:
         L.a = AmountT(L.p, L.r, L.n).x;
@@ -511,6 +445,26 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         return {Of<T>(0.0), 0.0, true};
     if (L.kind == -1)
         return {Of<T>(0.0) - L.a, 0.0, true};
+    // The total after one payment is its interest, exact where a and r
+    // are given.
+    if (k == 1)
+        return InterestT(L, 1);
+    // At the end of a term the payments have paid the amount and the
+    // interest: k p - a, which is exact where both are given.  Its parts
+    // are exact and may be far apart in size, so the slow path decides it
+    // from them.
+    if (!L.by_payment && L.exact_p && L.exact_a && Hi(L.n) == k) {
+        const T paid = L.p * Of<T>(k);
+        const T x = paid - L.a;
+        Val<T> out{x, 4 * (Size(paid) + Size(L.a))};
+        if constexpr (!std::is_same_v<T, DD>) {
+            out.split = true;
+            out.base = paid;
+            out.rest = -L.a;
+            out.rest_exact = true;
+        }
+        return out;
+    }
     const double kr = k * std::fabs(Hi(L.r));
     if (Hi(L.u) > 0 && kr > 0.125) {
         // k p less the principal repaid.  k p is exact where the payment
@@ -530,7 +484,7 @@ Val<T> TotalT(const LoanT<T>& L, double k) {
         // k |r| / 3 of the one before.
         T c = Of<T>(k) * Of<T>(k - 1) / Of<T>(2.0);
         q = c;
-        for (int j = 2; j < 400 && Hi(c) != 0; ++j) {
+        for (int j = 2; !(c == Of<T>(0.0)); ++j) {
             c = c * Of<T>(k - j) / Of<T>(j + 1) * L.r;
             q = q + c;
             if (AbsT(c) < AbsT(q) * Tiny<T>())
@@ -572,28 +526,33 @@ Val<T> FigureT(const LoanT<T>& L, Quantity q, double k) {
 double Next(double d) { return std::nextafter(d, kInf); }
 double Prev(double d) { return std::nextafter(d, -kInf); }
 
-// The nearest double to x, scaled into range, known to lie within `bound`
-// of the exact value.  When `must` is set the nearest to x itself is taken.
-template <class B>
-bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
-    if (x == 0) {
-        if (bound != 0 && !must)
+// The nearest double to the exact value, ties to even (past the largest
+// double, 53 bits and an exponent of its own), where x lies within bound
+// of it and no midpoint between two doubles lies within bound of x: every
+// value the bound allows then rounds alike.  False where one does.
+bool BigNearest(const Big& x, const Big& bound, ScaledDouble& out) {
+    if (x.IsNaN() || bound.IsNaN())
+        return false;
+    if (x.IsZero()) {
+        if (!bound.IsZero())
             return false;
         out = {0.0, 0};
         return true;
     }
-    int exponent = 0;
-    B scaled = x;
-    if (mp::abs(x) > B(std::numeric_limits<double>::max())) {
-        scaled = mp::frexp(x, &exponent);
+    std::int64_t exponent = 0;
+    Big scaled = x;
+    Big scaled_bound = bound;
+    if (Abs(x) > Big(std::numeric_limits<double>::max())) {
+        scaled = Frexp(x, exponent);
+        scaled_bound = Ldexp(bound, -exponent);
     }
-    const B scaled_bound = exponent != 0 ? bound * Pow2<B>(-exponent) : bound;
-    double d = scaled.template convert_to<double>();
+    double d = scaled.ToDouble();
     if (d == 0)
-        d = x < 0 ? -0.0 : 0.0;  // a figure below the smallest double keeps its sign
+        d = x.Sign() < 0 ? -0.0 : 0.0;  // a figure below the smallest double keeps its sign
     for (int tries = 0; tries < 4; ++tries) {
-        const B mid_down = (B(d) + B(Prev(d))) / 2;
-        const B mid_up = (B(d) + B(Next(d))) / 2;
+        // Midpoints are exact in any precision: a double and a half unit.
+        const Big mid_down = Ldexp(Big(d) + Big(Prev(d)), -1);
+        const Big mid_up = Ldexp(Big(d) + Big(Next(d)), -1);
         if (scaled < mid_down) {
             d = Prev(d);
             continue;
@@ -602,17 +561,12 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
             d = Next(d);
             continue;
         }
-        const bool inside = scaled - scaled_bound > mid_down && scaled + scaled_bound < mid_up;
-        if (!inside && !must)
+        if (scaled_bound.IsZero() && (scaled == mid_down || scaled == mid_up)) {
+            // The exact value on a midpoint: ties to even.
+            if ((std::bit_cast<std::uint64_t>(d) & 1) != 0)
+                d = scaled == mid_down ? Prev(d) : Next(d);
+        } else if (!(scaled - scaled_bound > mid_down && scaled + scaled_bound < mid_up)) {
             return false;
-        const bool odd = (std::bit_cast<std::uint64_t>(d) & 1) != 0;
-        if (!inside && odd) {
-            // On a midpoint as far as the highest precision can tell: ties
-            // to even.
-            if (scaled == mid_down)
-                d = Prev(d);
-            else if (scaled == mid_up)
-                d = Next(d);
         }
         out = {d, exponent};
         return true;
@@ -620,108 +574,35 @@ bool BigNearest(const B& x, const B& bound, bool must, ScaledDouble& out) {
     return false;
 }
 
-// A loan gets this many figures worked out at high precision, and two
-// more for each row; past them the double-double's own nearest is
-// printed.  A loan whose every row lies a hair from where its text changes
-// would otherwise take tens of microseconds a figure for each of its four
-// figures, and a schedule of any length must stay fast.  The accuracy
-// sweep's densest loan needs 895 in 13,720 rows.
-constexpr double kSlowBudget = 512;
-double slow_used = 0;
-
-// The slow path's loan, kept from one figure to the next of the same
-// schedule: rebuilding it solves the computed figure again.
-template <class B>
-const LoanT<B>& Rebuilt(const Loan& loan) {
-    struct Cache {
-        bool valid = false;
-        double given[kAmountSlots] = {0, 0, 0, 0};
-        int computed = -1;
-        bool by_payment = false;
-        DD rate;
-        LoanT<B> loan;
-    };
-    static Cache cache;
-    bool same = cache.valid && cache.computed == loan.computed &&
-                cache.by_payment == loan.by_payment && cache.rate == loan.rate;
-    for (int s = 0; s < kAmountSlots && same; ++s)
-        same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
-               std::bit_cast<std::uint64_t>(loan.given[s]);
-    if (!same) {
-        slow_used = 0;
-        cache.loan = Rebuild<B>(loan);
-        for (int s = 0; s < kAmountSlots; ++s)
-            cache.given[s] = loan.given[s];
-        cache.computed = loan.computed;
-        cache.by_payment = loan.by_payment;
-        cache.rate = loan.rate;
-        cache.valid = true;
-    }
-    return cache.loan;
-}
-
-// The loan in exact fractions, kept like the slow path's loan; nothing
-// where its figures are irrational.
-const std::optional<RationalLoan>& RationalOfLoan(const Loan& loan) {
-    struct Cache {
-        bool valid = false;
-        double given[kAmountSlots] = {0, 0, 0, 0};
-        int computed = -1;
-        bool by_payment = false;
-        std::optional<RationalLoan> loan;
-    };
-    static Cache cache;
-    bool same =
-        cache.valid && cache.computed == loan.computed && cache.by_payment == loan.by_payment;
-    for (int s = 0; s < kAmountSlots && same; ++s)
-        same = std::bit_cast<std::uint64_t>(cache.given[s]) ==
-               std::bit_cast<std::uint64_t>(loan.given[s]);
-    if (!same) {
-        cache.loan = RationalLoan::Of(loan);
-        for (int s = 0; s < kAmountSlots; ++s)
-            cache.given[s] = loan.given[s];
-        cache.computed = loan.computed;
-        cache.by_payment = loan.by_payment;
-        cache.valid = true;
-    }
-    return cache.loan;
-}
-
-// The exact figure, or nothing where the loan's is irrational or too large.
-std::optional<Rational> ExactFigure(const Loan& loan, Quantity quantity, double k) {
-    const std::optional<RationalLoan>& exact = RationalOfLoan(loan);
-    if (!exact)
-        return std::nullopt;
-    return exact->Figure(quantity, k);
-}
-
 // The nearest double to base + rest, where base is exact and rest is
 // known to within bound: each midpoint M is compared with the figure by
 // the sign of (base - M) + rest, and base - M is exact, so that a figure a
 // hair from a midpoint that base sits on is told by the sign of rest.
-template <class B>
-bool SplitNearest(const B& base, const B& rest, const B& bound, int rest_sign, ScaledDouble& out) {
-    const B x = base + rest;
-    if (mp::abs(x) > B(std::numeric_limits<double>::max()))
+bool SplitNearest(const Big& base, const Big& rest, const Big& bound, int rest_sign,
+                  ScaledDouble& out) {
+    const Big x = base + rest;
+    if (Abs(x) > Big(std::numeric_limits<double>::max()))
         return false;
-    double d = x.template convert_to<double>();
-    // -1 where the figure lies below M, 1 above, 0 where no sign is sure.
+    double d = x.ToDouble();
+    // -1 where the figure lies below M, 1 above, 0 on it, 2 where no sign
+    // is sure.
     auto side = [&](double m_lo, double m_hi) {
-        const B gap = (B(m_lo) + B(m_hi)) / 2;
-        const B diff = base - gap;  // exact: both are short
+        const Big diff = base - Ldexp(Big(m_lo) + Big(m_hi), -1);  // exact: both are short
         // On the midpoint but for the rest: its proven sign tells the
         // side, however small it is.
-        if (diff == 0 && rest_sign != 0)
+        if (diff.IsZero() && rest_sign != 0)
             return rest_sign;
-        const B sum = diff + rest;
-        const B slack = bound + mp::abs(sum) * Pow2<B>(-300);
+        const Big sum = diff + rest;
+        // Rounded to nearest, a sum is 0 only where it is exactly 0.
+        if (sum.IsZero() && bound.IsZero())
+            return 0;
+        // The sum's own rounding is within 2^-(bits - 1) of it.
+        const Big slack = bound + Ldexp(Abs(sum), -(WorkingBits() - 1));
         if (sum > slack)
             return 1;
         if (sum < -slack)
             return -1;
-        if (diff == 0 && rest == 0)
-            return 0;
-        return 2;  // undecided
+        return 2;
     };
     for (int tries = 0; tries < 4; ++tries) {
         const int below = side(Prev(d), d);
@@ -748,19 +629,80 @@ bool SplitNearest(const B& base, const B& rest, const B& bound, int rest_sign, S
     return false;
 }
 
-template <class B>
-bool SlowDecide(const Loan& loan, Quantity q, double k, bool must, ScaledDouble& out) {
-    const LoanT<B>& L = Rebuilt<B>(loan);
-    const Val<B> f = FigureT(L, q, k);
-    const B bound = f.exact ? B(0) : f.mag * Pow2<B>(EpsExponent<B>());
+// The bits of the first try at high precision; each try after it has
+// twice as many.
+constexpr int kFirstBits = 320;
+
+// The largest power of 1 + r, in bits, that the exact fractions are worked
+// out with at a given precision: it grows with the precision, so that a
+// rational figure that no precision has yet told from a midpoint is worked
+// out exactly in the end, however long its term.
+long FractionBits(int bits) { return std::max(kRationalBits, 64L * bits); }
+
+}  // namespace
+
+// The loan worked out again at high precision and in fractions, kept by
+// the Loan from one figure to the next of the same schedule: rebuilding it
+// solves the computed figure again.
+struct SlowLoan {
+    std::vector<std::pair<int, LoanT<Big>>> at_bits;
+    std::optional<RationalLoan> fractions;
+    long fraction_bits = 0;  // the size the fractions were last tried at
+};
+
+namespace {
+
+SlowLoan& SlowOf(const Loan& loan) {
+    if (!loan.slow)
+        loan.slow = std::make_shared<SlowLoan>();
+    return *loan.slow;
+}
+
+// The loan in the working precision.
+const LoanT<Big>& Rebuilt(const Loan& loan) {
+    SlowLoan& slow = SlowOf(loan);
+    const int bits = WorkingBits();
+    for (const auto& [b, built] : slow.at_bits)
+        if (b == bits)
+            return built;
+    slow.at_bits.emplace_back(bits, Rebuild<Big>(loan));
+    return slow.at_bits.back().second;
+}
+
+// The loan in exact fractions, where its figures are rational and its
+// powers of 1 + r stay within max_bits; nothing otherwise.
+const std::optional<RationalLoan>& RationalOfLoan(const Loan& loan, long max_bits) {
+    SlowLoan& slow = SlowOf(loan);
+    if (!slow.fractions && slow.fraction_bits < max_bits) {
+        slow.fractions = RationalLoan::Of(loan, max_bits);
+        slow.fraction_bits = max_bits;
+    }
+    return slow.fractions;
+}
+
+// The exact figure, or nothing where the loan's is irrational or too large.
+std::optional<Rational> ExactFigure(const Loan& loan, Quantity quantity, double k, long max_bits) {
+    const std::optional<RationalLoan>& exact = RationalOfLoan(loan, max_bits);
+    if (!exact)
+        return std::nullopt;
+    return exact->Figure(quantity, k, max_bits);
+}
+
+// The figure at the working precision, decided where its bound allows.
+bool SlowDecide(const Loan& loan, Quantity q, double k, ScaledDouble& out) {
+    const LoanT<Big>& L = Rebuilt(loan);
+    const Val<Big> f = FigureT(L, q, k);
+    const Big eps = Big::Pow2(EpsExponent());
+    const Big bound = f.exact ? Big(0) : f.mag * eps;
     if (f.split) {
-        const B rest_bound = f.rest_has_figure_error ? bound
-                                                     : mp::abs(f.rest) * Pow2<B>(EpsExponent<B>()) *
-                                                           B((k + L.n_hi + 16) * L.abs_u * 2 + 64);
+        const Big rest_bound =
+            f.rest_exact              ? Big(0)
+            : f.rest_has_figure_error ? bound
+                                      : Abs(f.rest) * eps * Big((k + L.n_hi + 16) * L.abs_u * 2 + 64);
         if (SplitNearest(f.base, f.rest, rest_bound, f.rest_sign, out))
             return true;
     }
-    return BigNearest(f.x, bound, must, out);
+    return BigNearest(f.x, bound, out);
 }
 
 }  // namespace
@@ -953,7 +895,8 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
         // a term computed from the payment can be 0 exactly after its last
         // whole payment (see rational_loan.h): there the fraction tells.
         if (!proven && sign != 0 && quantity == Quantity::kDebt && loan.by_payment) {
-            const std::optional<RationalLoan>& fractions = RationalOfLoan(loan);
+            const std::optional<RationalLoan>& fractions =
+                RationalOfLoan(loan, FractionBits(kFirstBits));
             if (fractions) {
                 if (const std::optional<Rational> exact = fractions->Debt(k, kZeroDebtBits))
                     return NearestOf(*exact);
@@ -966,89 +909,81 @@ ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx&
         return {d, 0};
     if (quantity == Quantity::kInterest && InterestBesideMidpoint(loan, k, fast, d))
         return {d, 0};
-    // 320 bits; where the interval still holds a midpoint, the exact
-    // fraction if the loan has one small enough, then 1600 bits; where
-    // 1600 bits cannot tell either, the 320-bit value is rounded to
-    // nearest.
-    Rebuilt<Big1>(loan);  // a new loan gets a budget of its own
-    // A figure past the largest double has no double-double value to
-    // fall back on.
-    if (slow_used >= kSlowBudget + 2 * k && std::isfinite(fast.value.hi))
-        return {fast.value.hi, 0};  // see kSlowBudget
-    slow_used += 1;
+    // Then more bits, twice as many each time, with no cap; after each
+    // try, the exact fraction where the figure is rational and no larger
+    // than the precision allows.  An irrational figure is never on a
+    // midpoint, and a rational one is told exactly in the end.
     ScaledDouble out{0.0, 0};
-    if (SlowDecide<Big1>(loan, quantity, k, false, out))
-        return out;
-    if (const std::optional<Rational> exact = ExactFigure(loan, quantity, k))
-        return NearestOf(*exact);
-    if (SlowDecide<Big2>(loan, quantity, k, false, out))
-        return out;
-    SlowDecide<Big1>(loan, quantity, k, true, out);
-    return out;
+    for (int bits = kFirstBits;; bits *= 2) {
+        const PrecisionScope scope(bits);
+        if (SlowDecide(loan, quantity, k, out))
+            return out;
+        if (const std::optional<Rational> exact =
+                ExactFigure(loan, quantity, k, FractionBits(bits)))
+            return NearestOf(*exact);
+    }
 }
 
 int DebtSign(const Loan& loan, double k) {
     const Approx d = Debt(loan, k);
     if (d.error == 0 || std::fabs(d.value.hi) > 2 * d.error)
         return d.value.hi > 0 ? 1 : d.value.hi < 0 ? -1 : 0;
-    for (int level = 0; level < 2; ++level) {
-        if (level == 0) {
-            const LoanT<Big1>& L = Rebuilt<Big1>(loan);
-            const Val<Big1> f = DebtT(L, k);
-            const Big1 bound = f.mag * Pow2<Big1>(EpsExponent<Big1>());
-            if (mp::abs(f.x) > bound)
-                return f.x > 0 ? 1 : -1;
-            if (const std::optional<Rational> exact = ExactFigure(loan, Quantity::kDebt, k))
-                return *exact > 0 ? 1 : *exact < 0 ? -1 : 0;
-        } else {
-            const LoanT<Big2>& L = Rebuilt<Big2>(loan);
-            const Val<Big2> f = DebtT(L, k);
-            return f.x > 0 ? 1 : f.x < 0 ? -1 : 0;
-        }
+    for (int bits = kFirstBits;; bits *= 2) {
+        const PrecisionScope scope(bits);
+        const Val<Big> f = DebtT(Rebuilt(loan), k);
+        const Big bound = f.exact ? Big(0) : f.mag * Big::Pow2(EpsExponent());
+        if (Abs(f.x) > bound || bound.IsZero())
+            return f.x.Sign();
+        if (const std::optional<Rational> exact =
+                ExactFigure(loan, Quantity::kDebt, k, FractionBits(bits)))
+            return *exact > 0 ? 1 : *exact < 0 ? -1 : 0;
     }
-    return 0;
 }
 
 namespace {
 
-// The nearest double to a solved figure, worked out in 320 bits and, where
-// that cannot tell, in 1600.
-// Split, where given, returns the figure as an exact base and the rest
-// with its bound, for a figure that may lie a hair from a midpoint that
-// the base sits on: 1600 bits cannot tell those.  Exact gives the figure
-// as a fraction where it is rational and small enough: a figure exactly on
-// a midpoint is told by nothing else.
+// The nearest double to a solved figure, worked out in more bits each
+// time, with no cap, until the bound places it.  Split, where given,
+// returns the figure as an exact base and the rest with its bound, for a
+// figure that may lie a hair from a midpoint that the base sits on: no
+// precision tells those.  Exact gives the figure as a fraction where it is
+// rational and its powers stay within the bits it is given: a figure
+// exactly on a midpoint is told by nothing else.
 template <class Solve, class Split, class Exact>
 Solution Solved(Solve solve, Split split, Exact exact) {
     Solution out;
-    const Val<Big1> v1 = solve(static_cast<Big1*>(nullptr));
-    if (mp::isnan(v1.x))
-        return out;
     ScaledDouble d{0, 0};
-    const Big1 bound = v1.mag * Pow2<Big1>(EpsExponent<Big1>());
-    Big1 base;
-    Big1 rest;
-    Big1 rest_bound;
-    int rest_sign = 0;
-    if (!BigNearest(v1.x, bound, false, d) &&
-        !(split(base, rest, rest_bound, rest_sign) &&
-          SplitNearest(base, rest, rest_bound, rest_sign, d))) {
-        if (const std::optional<Rational> fraction = exact()) {
+    Big first;
+    for (int bits = kFirstBits;; bits *= 2) {
+        const PrecisionScope scope(bits);
+        const Val<Big> v = solve();
+        if (v.x.IsNaN())
+            return out;
+        if (bits == kFirstBits)
+            first = v.x;
+        const Big bound = v.exact ? Big(0) : v.mag * Big::Pow2(EpsExponent());
+        Big base;
+        Big rest;
+        Big rest_bound;
+        int rest_sign = 0;
+        if (BigNearest(v.x, bound, d) ||
+            (split(base, rest, rest_bound, rest_sign) &&
+             SplitNearest(base, rest, rest_bound, rest_sign, d)))
+            break;
+        if (const std::optional<Rational> fraction = exact(FractionBits(bits), v.x)) {
             d = NearestOf(*fraction);
-        } else {
-            const Val<Big2> v2 = solve(static_cast<Big2*>(nullptr));
-            BigNearest(v2.x, Big2(0), true, d);
+            break;
         }
     }
     out.nearest = d.exponent == 0 ? d.significand : std::ldexp(d.significand, 2000);
-    double hi = v1.x.convert_to<double>();
+    const PrecisionScope scope(kFirstBits);
+    double hi = first.ToDouble();
     // A count too small for a double must not pass for none at all: a loan
     // of 1e-300 repaid at 1e30 a month still takes one payment.
-    if (hi == 0 && v1.x != 0)
-        hi = v1.x > 0 ? std::numeric_limits<double>::denorm_min()
-                      : -std::numeric_limits<double>::denorm_min();
-    out.exact = {
-        hi, hi == 0 || std::fabs(hi) < 0x1p-1000 ? 0.0 : (v1.x - Big1(hi)).convert_to<double>()};
+    if (hi == 0 && !first.IsZero())
+        hi = first.Sign() > 0 ? std::numeric_limits<double>::denorm_min()
+                              : -std::numeric_limits<double>::denorm_min();
+    out.exact = {hi, hi == 0 || std::fabs(hi) < 0x1p-1000 ? 0.0 : (first - Big(hi)).ToDouble()};
     out.ok = std::isfinite(out.nearest);
     return out;
 }
@@ -1056,8 +991,8 @@ Solution Solved(Solve solve, Split split, Exact exact) {
 template <class Solve>
 Solution Solved(Solve solve) {
     return Solved(
-        solve, [](Big1&, Big1&, Big1&, int&) { return false; },
-        [] { return std::optional<Rational>(); });
+        solve, [](Big&, Big&, Big&, int&) { return false; },
+        [](long, const Big&) { return std::optional<Rational>(); });
 }
 
 }  // namespace
@@ -1065,53 +1000,63 @@ Solution Solved(Solve solve) {
 Solution SolvePayment(double a, double r, double n) {
     // Above a zero rate the payment is the interest a r, exact, and a
     // share a r / (e^(n u) - 1) of the same sign.
-    const auto split = [&](Big1& base, Big1& rest, Big1& bound, int& rest_sign) {
+    const auto split = [&](Big& base, Big& rest, Big& bound, int& rest_sign) {
         if (!(r > 0) || !std::isfinite(n))
             return false;
-        base = Big1(a) * Big1(r);
-        const Big1 nu = Big1(n) * Log1pT(Big1(r));
+        base = Big(a) * Big(r);
+        const Big nu = Big(n) * Log1pT(Big(r));
         rest = base / Expm1T(nu);
-        bound = mp::abs(rest) * Pow2<Big1>(EpsExponent<Big1>()) *
-                Big1(std::fabs(nu.convert_to<double>()) + 16);
+        bound = Abs(rest) * Big::Pow2(EpsExponent()) * Big(std::fabs(nu.ToDouble()) + 16);
         // (1 + r)^n - 1 > 0, however far past the exponent range.
         rest_sign = a > 0 ? 1 : a < 0 ? -1 : 0;
         return true;
     };
-    return Solved(
-        [&](auto* tag) {
-            using B = std::remove_pointer_t<decltype(tag)>;
-            return PaymentT(B(a), B(r), B(n));
-        },
-        split, [&] { return ExactPayment(a, r, n); });
+    return Solved([&] { return PaymentT(Big(a), Big(r), Big(n)); }, split,
+                  [&](long bits, const Big&) { return ExactPayment(a, r, n, bits); });
 }
 
 Solution SolveAmount(double p, double r, double n) {
-    return Solved(
-        [&](auto* tag) {
-            using B = std::remove_pointer_t<decltype(tag)>;
-            return AmountT(B(p), B(r), B(n));
-        },
-        [](Big1&, Big1&, Big1&, int&) { return false; }, [&] { return ExactAmount(p, r, n); });
+    return Solved([&] { return AmountT(Big(p), Big(r), Big(n)); },
+                  [](Big&, Big&, Big&, int&) { return false; },
+                  [&](long bits, const Big&) { return ExactAmount(p, r, n, bits); });
 }
 
 Solution SolveMonths(double a, double r, double p) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        return MonthsT(B(a), B(r), B(p));
-    });
+    return Solved([&] { return MonthsT(Big(a), Big(r), Big(p)); });
 }
 
 namespace {
 
 // The rate by Newton's method from start, times scale: 1 for the monthly
-// rate, 1200 for the annual.
+// rate, 1200 for the annual.  Where no precision places it, it may sit
+// exactly on a midpoint M: the rate M / scale is then a rational root of
+// the loan's equation a r X^n = p (X^n - 1), X = 1 + r, which fractions
+// tell.  That needs X^n rational and not too large: a rational rate other
+// than 0 needs a short term anyway.
+//   1 repaid by one payment of 0.9175 (the double): 1200 r is the
+//   midpoint -99.0000000000000213..., printed -99.00
 Solution ScaledRate(DD start, double a, double n, double p, int scale) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        const double sign = a < 0 ? -1.0 : 1.0;
-        const B r = RateT(B(start.hi) + B(start.lo), sign * a, n, sign * p) * scale;
-        return Val<B>{r, 64 * mp::abs(r)};
-    });
+    const double sign = a < 0 ? -1.0 : 1.0;
+    const auto solve = [&] {
+        const Big r = RateT(Big(start.hi) + Big(start.lo), sign * a, n, sign * p) * Big(scale);
+        return Val<Big>{r, 64 * Abs(r)};
+    };
+    const auto on_midpoint = [&](long bits, const Big& x) -> std::optional<Rational> {
+        const double d = x.ToDouble();
+        if (!std::isfinite(d) || !std::isfinite(a) || !std::isfinite(p))
+            return std::nullopt;
+        for (const double other : {Prev(d), Next(d)}) {
+            const Rational m = (Rational(d) + Rational(other)) / 2;
+            const Rational r = m / scale;
+            if (r == 0 || r <= -1)
+                continue;
+            const std::optional<Rational> power = RationalPower(1 + r, n, bits);
+            if (power && Rational(a) * r * *power == Rational(p) * (*power - 1))
+                return m;
+        }
+        return std::nullopt;
+    };
+    return Solved(solve, [](Big&, Big&, Big&, int&) { return false; }, on_midpoint);
 }
 
 }  // namespace

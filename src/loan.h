@@ -3,7 +3,7 @@
 // one formula, worked out in double-double with a stated error bound; the
 // printed figure is the nearest double to the exact value, and where the
 // bound cannot tell which double that is, the same formula is worked out
-// again in 320 and then 1600 bits.
+// again in 320 bits and twice as many each time after that (dyadic.h).
 //
 // The loan: amount a, monthly rate r > -1 (or exactly -1), term n > 0
 // months and payment p, with u = ln(1 + r) and v = -|u|.  Given figures
@@ -46,12 +46,16 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 #include "double_double.h"
 #include "homeloan.h"
 #include "number_text.h"
 
 namespace homeloan {
+
+// The loan worked out again at high precision and in fractions (loan.cpp).
+struct SlowLoan;
 
 // The exact loan, as the schedule works with it.
 struct Loan {
@@ -66,6 +70,9 @@ struct Loan {
     // path can work the loan out again at higher precision.
     double given[kAmountSlots] = {0, 0, 0, 0};
     int computed = -1;
+    // The slow path's loan, built on the first figure that needs it and
+    // kept for the rest of the schedule; copies of the loan share it.
+    mutable std::shared_ptr<SlowLoan> slow;
 };
 
 // The exact loan behind a solved parameter set.
@@ -128,18 +135,18 @@ enum class Quantity { kDebt, kPrincipal, kInterest, kTotal, kFinalTotal };
 // sign (an exact 0 as +0: the debt of a term computed from the payment is
 // worked out in fractions where it may be 0), and one whose possible
 // doubles all print alike (with two decimals) as one of them: either prints
-// as the nearest double would.  Where 320 bits leave a midpoint in the
-// interval, a figure of a loan whose figures are rational (rational_loan.h)
-// is worked out in exact fractions before 1600 bits are tried, so that a
-// figure exactly on a midpoint rounds to even, and a figure split into an
-// exact base and a rest takes its side of the base's midpoint from the
-// rest's sign, which the loan's algebra proves even where the rest lies
-// below every exponent range.  The slow path's bounds are held in its own
-// type, so that they neither overflow past the largest double nor flush to
-// 0.  A loan gets 512 figures at higher precision and two more a row; past
-// that the double-double's hi comes back, but for a figure past the
-// largest double, which has no double-double value: it always takes the
-// slow path.
+// as the nearest double would.  Otherwise the figure is worked out in 320
+// bits, then in twice as many each time, with no cap: the loop ends when
+// the bound places it.  After each try, a figure of a loan whose figures
+// are rational (rational_loan.h) is worked out in exact fractions, with
+// powers of 1 + r as large as the precision allows, so that a figure
+// exactly on a midpoint rounds to even, and a rational figure is told in
+// the end however long its term; an irrational one is never on a midpoint.
+// A figure split into an exact base and a rest takes its side of the
+// base's midpoint from the rest's sign, which the loan's algebra proves
+// even where the rest lies far below anything a double holds.  The exact
+// figures: the first interest and total a r, the last total n p - a of a
+// term whose payment and amount are given, and an exact 0.
 ScaledDouble Decide(const Loan& loan, Quantity quantity, double k, const Approx& fast);
 
 // The sign of the exact debt after k payments: -1, 0 or 1.
@@ -156,17 +163,18 @@ struct Solution {
 // Payment for amount a over n months at monthly rate r; amount repaid by
 // payment p; the count of payments p that repay a.  NaN where the loan has
 // no such figure (the count at -100 %, the amount at or below it).  A
-// payment or amount that 320 bits cannot place is worked out in exact
-// fractions where it is rational and short enough: 252.89684210526275 at
-// 225 % over a month pays a (1 + r) = 300.314999999999514..., a midpoint,
-// printed 300.31.
+// payment or amount that no precision places yet is worked out in exact
+// fractions where it is rational: 252.89684210526275 at 225 % over a month
+// pays a (1 + r) = 300.314999999999514..., a midpoint, printed 300.31.
 Solution SolvePayment(double a, double r, double n);
 Solution SolveAmount(double p, double r, double n);
 Solution SolveMonths(double a, double r, double p);
 
 // The monthly rate at which n payments p repay a, from a first estimate
-// good to a few digits: Newton's method on the loan's equation in 320
-// (and where needed 1600) bits.
+// good to a few digits: Newton's method on the loan's equation in 320 bits
+// or more.  A rate on a midpoint is a rational root, which fractions
+// confirm: 1 repaid by one payment of 0.9175 costs the midpoint
+// -99.0000000000000213... % a year, printed -99.00.
 Solution SolveRate(DD estimate, double a, double n, double p);
 
 // The annual rate, 1200 times the monthly, from the monthly rate as solved:

@@ -112,29 +112,29 @@ std::optional<Rational> RationalPower(const Rational& x, double n, long max_bits
                     mp::pow(den, static_cast<unsigned>(whole)));
 }
 
-std::optional<Rational> ExactPayment(double a, double r, double n) {
+std::optional<Rational> ExactPayment(double a, double r, double n, long max_bits) {
     if (!std::isfinite(a) || !std::isfinite(r) || !(n > 0) || !std::isfinite(n) || r <= -1)
         return std::nullopt;
     if (r == 0)
         return Rational(a) / Rational(n);
-    const std::optional<Rational> g = RationalPower(1 + Rational(r), n);
+    const std::optional<Rational> g = RationalPower(1 + Rational(r), n, max_bits);
     if (!g)
         return std::nullopt;
     return Rational(a) * Rational(r) * *g / (*g - 1);
 }
 
-std::optional<Rational> ExactAmount(double p, double r, double n) {
+std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits) {
     if (!std::isfinite(p) || !std::isfinite(r) || !(n > 0) || !std::isfinite(n) || r <= -1)
         return std::nullopt;
     if (r == 0)
         return Rational(p) * Rational(n);
-    const std::optional<Rational> g = RationalPower(1 + Rational(r), n);
+    const std::optional<Rational> g = RationalPower(1 + Rational(r), n, max_bits);
     if (!g)
         return std::nullopt;
     return Rational(p) * (*g - 1) / (Rational(r) * *g);
 }
 
-std::optional<RationalLoan> RationalLoan::Of(const Loan& loan) {
+std::optional<RationalLoan> RationalLoan::Of(const Loan& loan, long max_bits) {
     const double a = loan.given[kAmount];
     const double r = loan.given[kInterest];
     const double n = loan.given[kMonths];
@@ -148,7 +148,7 @@ std::optional<RationalLoan> RationalLoan::Of(const Loan& loan) {
     case kPayment: {
         if (!std::isfinite(a))
             return std::nullopt;
-        const std::optional<Rational> exact = ExactPayment(a, r, n);
+        const std::optional<Rational> exact = ExactPayment(a, r, n, max_bits);
         if (!exact)
             return std::nullopt;
         out.a_ = Rational(a);
@@ -158,7 +158,7 @@ std::optional<RationalLoan> RationalLoan::Of(const Loan& loan) {
     case kAmount: {
         if (!std::isfinite(p))
             return std::nullopt;
-        const std::optional<Rational> exact = ExactAmount(p, r, n);
+        const std::optional<Rational> exact = ExactAmount(p, r, n, max_bits);
         if (!exact)
             return std::nullopt;
         out.a_ = *exact;
@@ -187,28 +187,28 @@ std::optional<Rational> RationalLoan::Debt(double k, long max_bits) const {
     return a_ * *g - p_ * (*g - 1) / r_;
 }
 
-std::optional<Rational> RationalLoan::Figure(Quantity quantity, double k) const {
+std::optional<Rational> RationalLoan::Figure(Quantity quantity, double k, long max_bits) const {
     if (!(k >= 0) || k != std::floor(k))
         return std::nullopt;
     switch (quantity) {
     case Quantity::kDebt:
-        return Debt(k);
+        return Debt(k, max_bits);
     case Quantity::kPrincipal: {
-        const std::optional<Rational> before = Debt(k - 1);
-        const std::optional<Rational> after = Debt(k);
+        const std::optional<Rational> before = Debt(k - 1, max_bits);
+        const std::optional<Rational> after = Debt(k, max_bits);
         if (!before || !after)
             return std::nullopt;
         return *before - *after;
     }
     case Quantity::kInterest: {
-        const std::optional<Rational> before = Debt(k - 1);
+        const std::optional<Rational> before = Debt(k - 1, max_bits);
         if (!before)
             return std::nullopt;
         return r_ * *before;
     }
     case Quantity::kFinalTotal: {
         // The whole payments' interest and the last month's.
-        const std::optional<Rational> before = Debt(k - 1);
+        const std::optional<Rational> before = Debt(k - 1, max_bits);
         if (!before)
             return std::nullopt;
         return Rational(k - 1) * p_ - (a_ - *before) + r_ * *before;
@@ -216,7 +216,7 @@ std::optional<Rational> RationalLoan::Figure(Quantity quantity, double k) const 
     case Quantity::kTotal:
     default: {
         // What the payments paid, less the principal they repaid.
-        const std::optional<Rational> after = Debt(k);
+        const std::optional<Rational> after = Debt(k, max_bits);
         if (!after)
             return std::nullopt;
         return Rational(k) * p_ - (a_ - *after);

@@ -71,19 +71,21 @@ std::optional<Rational> RationalPower(const Rational& x, double n, long max_bits
 
 // The exact payment and amount of the loan's equation, or nothing where
 // they are irrational or too large.
-std::optional<Rational> ExactPayment(double a, double r, double n);
-std::optional<Rational> ExactAmount(double p, double r, double n);
+std::optional<Rational> ExactPayment(double a, double r, double n,
+                                     long max_bits = kRationalBits);
+std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits = kRationalBits);
 
 // The loan with its amount, rate and payment as exact fractions.
 class RationalLoan {
   public:
     // Nothing where a figure of the loan is irrational: a computed rate
     // other than 0, or a computed payment or amount with X^n irrational.
-    static std::optional<RationalLoan> Of(const Loan& loan);
+    static std::optional<RationalLoan> Of(const Loan& loan, long max_bits = kRationalBits);
 
     // The exact figure, or nothing where X^k is too large to work out.
     // Quantities and k as for Decide.
-    [[nodiscard]] std::optional<Rational> Figure(Quantity quantity, double k) const;
+    [[nodiscard]] std::optional<Rational> Figure(Quantity quantity, double k,
+                                                 long max_bits = kRationalBits) const;
 
     // The exact debt after k payments, or nothing where (1 + r)^k passes
     // max_bits bits.

@@ -87,7 +87,7 @@ constexpr double kHighest = 709.78;
 
 // Newton's error squares with each step here, so once its correction is
 // below 2^-40 of u what is left is at a double's rounding.  The estimate
-// only needs to be close: the loan's equation in 320 bits settles the rate.
+// only needs to be close: the loan's equation in 320 bits or more settles the rate.
 constexpr double kTolerance = 0x1p-40;
 
 // A bracket this narrow, relative to u, holds the root to a double's last

@@ -39,7 +39,7 @@ struct RateSolution {
 // n > 0, whole or not.  Exactly 0 when p * n == a exactly, negative when
 // p * n < a (-0.0 when the rate is too small for a double), and the nearest
 // double to the true root otherwise: Newton's method in doubles brackets
-// it, and the loan's equation in 320 bits settles it.  Amount and
+// it, and the loan's equation in 320 bits or more settles it.  Amount and
 // payment may both be negative.  ok is false for other signs, figures that
 // are not finite, and roots a double cannot hold above -1.
 RateSolution SolveMonthlyRate(double a, double n, double p);
