@@ -362,7 +362,23 @@ Val<T> PrincipalT(const LoanT<T>& L, double k) {
     }
     const T j = Hi(L.u) > 0 ? L.n - Of<T>(k - 1) : Of<T>(k - 1);
     const T x = L.a * AbsT(L.r) * ExpT(L.v * j) / -L.em1_nv;
-    return {x, ((Size(j) + L.n_hi) * L.abs_u + 16) * Size(x)};
+    Val<T> out{x, ((Size(j) + L.n_hi) * L.abs_u + 16) * Size(x)};
+    // Below a zero rate the first principal is -a r / (1 - (1 + r)^n):
+    // -a r, exact where both are given, and a share (1 + r)^n / (1 - (1 +
+    // r)^n) of it more, of its sign.  Over a long term the share lies far
+    // below anything a precision holds, and -a r may sit on a midpoint.
+    //   -1600.2933333333308 at -225 % over 1e10 months: -a r is the
+    //   midpoint -300.054999999999..., and the principal lies just beyond
+    //   it: -300.06
+    if constexpr (!std::is_same_v<T, DD>) {
+        if (k == 1 && Hi(L.u) < 0 && L.exact_ar) {
+            out.split = true;
+            out.base = L.a * AbsT(L.r);
+            out.rest = out.base * ExpT(L.u * L.n) / -L.em1_nv;
+            out.rest_sign = SignOf(L.a);
+        }
+    }
+    return out;
 }
 
 // The principal repaid by the first k whole payments, a - D(k), in forms

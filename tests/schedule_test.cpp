@@ -450,7 +450,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "February   2000       300.57         0.00       1603.05          300.57\n"
                  "March      2000       300.57         0.00       1603.05          601.14\n"
                  "April      2000       300.57         0.00       1603.05          901.72\n"
-                 "May        2000       300.57         0.00       1603.05         1202.29\n"}),
+                 "May        2000       300.57         0.00       1603.05         1202.29\n"},
+        // Below a zero rate the payment is the hair and the first
+        // principal -a r / (1 - (1 + r)^n) lies a hair beyond the midpoint
+        // -a r = -300.054999999999...: -300.06, though the even double
+        // prints -300.05.
+        HeadCase{"PrincipalAHairBeyondAMidpointAtANegativeRate", -1600.2933333333308, -225, 1e10,
+                 "February   2000       300.05      -300.06      -1300.24          300.05\n"
+                 "March      2000       243.79      -243.79      -1056.44          543.85\n"
+                 "April      2000       198.08      -198.08       -858.36          741.93\n"
+                 "May        2000       160.94      -160.94       -697.42          902.88\n"}),
     [](const testing::TestParamInfo<HeadCase>& info) { return info.param.name; });
 
 // Nobody reads a schedule whose destination is full, so the rows stop
