@@ -1104,14 +1104,24 @@ Solution SolveMonths(double a, double r, double p) {
 namespace {
 
 // The rate by Newton's method from start, times scale: 1 for the monthly
-// rate, 1200 for the annual.
+// rate, 1200 for the annual.  Where the rate is rational (one month, or two
+// with a rational square root) and 320 bits leave a midpoint in reach, its
+// exact fraction decides: no precision tells a root that lies on one.
 Solution ScaledRate(DD start, double a, double n, double p, int scale) {
-    return Solved([&](auto* tag) {
-        using B = std::remove_pointer_t<decltype(tag)>;
-        const double sign = a < 0 ? -1.0 : 1.0;
-        const B r = RateT(B(start.hi) + B(start.lo), sign * a, n, sign * p) * scale;
-        return Val<B>{r, 64 * mp::abs(r)};
-    });
+    return Solved(
+        [&](auto* tag) {
+            using B = std::remove_pointer_t<decltype(tag)>;
+            const double sign = a < 0 ? -1.0 : 1.0;
+            const B r = RateT(B(start.hi) + B(start.lo), sign * a, n, sign * p) * scale;
+            return Val<B>{r, 64 * mp::abs(r)};
+        },
+        [](Big1&, Big1&, Big1&, int&) { return false; },
+        [&]() -> std::optional<Rational> {
+            const std::optional<Rational> r = ExactRate(a, n, p);
+            if (!r)
+                return std::nullopt;
+            return *r * scale;
+        });
 }
 
 }  // namespace
