@@ -134,17 +134,51 @@ std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits)
     return Rational(p) * (*g - 1) / (Rational(r) * *g);
 }
 
+std::optional<Rational> ExactRate(double a, double n, double p) {
+    if (!std::isfinite(a) || !std::isfinite(p) || !std::isfinite(n) || !(n > 0))
+        return std::nullopt;
+    if (a < 0 && p < 0) {
+        a = -a;
+        p = -p;
+    }
+    if (!(a > 0 && p > 0))
+        return std::nullopt;
+    const Rational amount(a);
+    const Rational payment(p);
+    if (payment * Rational(n) == amount)
+        return Rational(0);
+    if (n == 1)
+        return payment / amount - 1;
+    if (n == 2) {
+        // The roots' product is -p / a < 0: the root with the square root
+        // added is the one positive root, so 1 + r > 0.
+        const std::optional<Rational> root = RationalPower(payment * (payment + 4 * amount), 0.5);
+        if (!root)
+            return std::nullopt;
+        return (payment + *root) / (2 * amount) - 1;
+    }
+    return std::nullopt;
+}
+
 std::optional<RationalLoan> RationalLoan::Of(const Loan& loan, long max_bits) {
     const double a = loan.given[kAmount];
     const double r = loan.given[kInterest];
     const double n = loan.given[kMonths];
     const double p = loan.given[kPayment];
     RationalLoan out;
+    if (loan.computed == kInterest) {
+        // The rate as printed is rounded; the rows need the root itself.
+        const std::optional<Rational> exact = ExactRate(a, n, p);
+        if (!exact)
+            return std::nullopt;
+        out.a_ = Rational(a);
+        out.r_ = *exact;
+        out.p_ = Rational(p);
+        return out;
+    }
     if (!std::isfinite(r) || r <= -1)
         return std::nullopt;
     switch (loan.computed) {
-    case kInterest:
-        return std::nullopt;
     case kPayment: {
         if (!std::isfinite(a))
             return std::nullopt;

@@ -10,9 +10,16 @@
 // and a computed payment p = a r X^n / (X^n - 1), or amount a = p (X^n - 1)
 // / (r X^n), is rational where X^n is: for every whole n, and for n = N /
 // 2^j in lowest terms where X is a perfect 2^j-th power (at 1500 % a year
-// X = 9/4, and half a month gives 3/2).  A computed rate or month count is
-// irrational but for rare loans and is not covered; the rows of a month
-// count computed from the payment are, since they need only a, r and p.
+// X = 9/4, and half a month gives 3/2).  A computed rate is a root of
+// a X^(n + 1) - (a + p) X^n + p = 0, with a and p of one sign (turning both
+// leaves the root alone).  Over one month it is X = p / a, always rational.
+// Over two it is the positive root of a X^2 - p X - p = 0, X = (p + sqrt(p^2
+// + 4 a p)) / (2 a), rational where p^2 + 4 a p is the square of a fraction:
+// its numerator and denominator in lowest terms are both perfect squares.
+// Where p n = a the rate is 0 over any term.  Any other computed rate is
+// irrational but for rare loans and is not covered, nor is a computed month
+// count; the rows of a month count computed from the payment are, since
+// they need only a, r and p.
 //
 // Each figure is worked out exactly and rounded to the nearest double,
 // ties to even, or past the largest double to 53 bits with an exponent of
@@ -39,6 +46,11 @@
 //     midpoint; it prints 256.20.
 //   -1000 at 1200 % repaid by -2000: the debt after one payment is exactly
 //     0 and prints 0.00, not -0.00.
+//   1024 repaid by 1218.5898666666662 in 1 month -> "228.04": the annual
+//     rate 1200 (p / a - 1) is a midpoint, and the even double prints .04.
+//   801.7466666666653 repaid by 192.72756410256378 over 2 months -> "-300.66"
+//     as row 1's interest: X = 5/8, and a r = -3 a / 8 is a midpoint.
+//   1 repaid by 2.25 over 2 months -> "2400.00": X = 3, r = 2.
 #ifndef HOMELOAN_RATIONAL_LOAN_H
 #define HOMELOAN_RATIONAL_LOAN_H
 
@@ -75,11 +87,21 @@ std::optional<Rational> ExactPayment(double a, double r, double n,
                                      long max_bits = kRationalBits);
 std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits = kRationalBits);
 
+// The exact monthly rate at which n payments p repay a, or nothing where it
+// is irrational, has no root above -1, or is not worked out here (a term
+// other than one or two months and a rate other than 0).
+//   a 1, n 2, p 2.25 -> 2         a -1, n 2, p -2.25 -> 2
+//   a 1000, n 1, p 1100 -> 1/10   a 1000, n 2, p 600 -> nothing (irrational)
+//   a 1000, n 3, p 400 -> nothing   a 1200, n 3, p 400 -> 0
+std::optional<Rational> ExactRate(double a, double n, double p);
+
 // The loan with its amount, rate and payment as exact fractions.
 class RationalLoan {
   public:
     // Nothing where a figure of the loan is irrational: a computed rate
-    // other than 0, or a computed payment or amount with X^n irrational.
+    // that ExactRate does not give, or a computed payment or amount with
+    // X^n irrational.  A computed rate is the exact root, not the double
+    // the program prints.
     static std::optional<RationalLoan> Of(const Loan& loan, long max_bits = kRationalBits);
 
     // The exact figure, or nothing where X^k is too large to work out.

@@ -3,7 +3,14 @@
 tables of loans that sit on, or a hair from, a rounding boundary.
 
 It shares nothing with the program but the reading of the given figures as
-doubles.  The rate is the double I / 100 / 12.  A computed payment comes
+doubles.  The rate is the double I / 100 / 12.  A computed rate is the root
+X - 1 of a X^(n + 1) - (a + p) X^n + p = 0 with X > 0 (a and p both turned
+positive where both are negative, which leaves the root alone), worked out
+only where it is rational: X = p / a over one month, and over two the root
+(p + sqrt(p^2 + 4 a p)) / (2 a) of a X^2 - p X - p = 0 where the square root
+is that of a rational, or 0 where p n = a; any other computed rate is
+refused.  Its text is that
+of 1200 (X - 1).  A computed payment comes
 from the annuity equation a = p (1 - (1 + r)^-n) / r, which is rational for
 a whole n and, for n = N / 2^j, where 1 + r is a perfect 2^j-th power; a
 computed month count is never needed, since its rows come from the step
@@ -16,6 +23,7 @@ the print rule: 15 significant digits, then half away from zero to two
 decimals.
 
     python3 tests/exact_schedule.py MORTGAGE=1601.466666666664 INTEREST=225 MONTHS=12
+    python3 tests/exact_schedule.py MORTGAGE=1 MONTHS=2 PAYMENT=2.25
 """
 import math
 import sys
@@ -81,12 +89,48 @@ def power(x, n):
     return None if root is None else root ** n.numerator
 
 
+def exact_sqrt(x):
+    """The square root of a fraction >= 0, or None where it is not rational."""
+    num, den = x.numerator, x.denominator
+    rn, rd = math.isqrt(num), math.isqrt(den)
+    if rn * rn != num or rd * rd != den:
+        return None
+    return Fraction(rn, rd)
+
+
+def rate(a, months, payment):
+    """The monthly rate at which the payments repay a, exactly, or None where
+    it is irrational or not worked out here."""
+    a, p = Fraction(a), Fraction(payment)
+    if a < 0 and p < 0:
+        a, p = -a, -p
+    if not (a > 0 and p > 0 and months > 0):
+        return None
+    if p * Fraction(months) == a:
+        return Fraction(0)
+    if months == 1:
+        return p / a - 1
+    if months == 2:
+        root = exact_sqrt(p * p + 4 * a * p)
+        return None if root is None else (p + root) / (2 * a) - 1
+    return None
+
+
 def schedule(a, interest, months=None, payment=None):
-    r = Fraction(interest / 100.0 / 12.0)
+    lines = []
+    if interest is None:
+        r = rate(a, months, payment)
+        assert r is not None, "the rate is irrational, or its term is not one or two months"
+        lines.append(("rate", text(1200 * r)))
+        rows = math.ceil(months)
+        whole = math.floor(months)
+    else:
+        r = Fraction(interest / 100.0 / 12.0)
     x = 1 + r
     a = Fraction(a)
-    lines = []
-    if payment is None:
+    if interest is None:
+        p = Fraction(payment)
+    elif payment is None:
         g = power(x, months)
         assert g is not None, "the payment is irrational"
         p = a * r * g / (g - 1) if r != 0 else a / Fraction(months)
@@ -125,7 +169,7 @@ def main(args):
     for arg in args:
         key, value = arg.split("=")
         given[key.upper()] = float(value)
-    lines = schedule(given["MORTGAGE"], given["INTEREST"], given.get("MONTHS"),
+    lines = schedule(given["MORTGAGE"], given.get("INTEREST"), given.get("MONTHS"),
                      given.get("PAYMENT"))
     for line in lines:
         print(*line)
