@@ -356,7 +356,8 @@ Dyadic Ln2() {
     // ln 2 = 18 atanh(1/26) - 2 atanh(1/4801) + 8 atanh(1/8749), whose
     // series gain 9.4, 24.5 and 26.2 bits a term.
     const unsigned w = Wide();
-    const Int sum = 18 * AtanhInverse(26, w) - 2 * AtanhInverse(4801, w) + 8 * AtanhInverse(8749, w);
+    const Int sum =
+        18 * AtanhInverse(26, w) - 2 * AtanhInverse(4801, w) + 8 * AtanhInverse(8749, w);
     return Dyadic(sum, -static_cast<std::int64_t>(w));
 }
 

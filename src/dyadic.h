@@ -51,7 +51,9 @@ class Dyadic {
     Dyadic() = default;
     // Exact: every double and int is a dyadic number.  Implicit, so that
     // the loan's formulas read alike over every number type.
+    // cppcheck-suppress noExplicitConstructor
     Dyadic(double x);  // NOLINT(google-explicit-constructor)
+    // cppcheck-suppress noExplicitConstructor
     Dyadic(int x) : Dyadic(static_cast<double>(x)) {}  // NOLINT(google-explicit-constructor)
 
     using Int = boost::multiprecision::cpp_int;

@@ -711,10 +711,10 @@ bool SlowDecide(const Loan& loan, Quantity q, double k, ScaledDouble& out) {
     const Big eps = Big::Pow2(EpsExponent());
     const Big bound = f.exact ? Big(0) : f.mag * eps;
     if (f.split) {
-        const Big rest_bound =
-            f.rest_exact              ? Big(0)
-            : f.rest_has_figure_error ? bound
-                                      : Abs(f.rest) * eps * Big((k + L.n_hi + 16) * L.abs_u * 2 + 64);
+        const Big rest_bound = f.rest_exact ? Big(0)
+                               : f.rest_has_figure_error
+                                   ? bound
+                                   : Abs(f.rest) * eps * Big((k + L.n_hi + 16) * L.abs_u * 2 + 64);
         if (SplitNearest(f.base, f.rest, rest_bound, f.rest_sign, out))
             return true;
     }
@@ -982,9 +982,8 @@ Solution Solved(Solve solve, Split split, Exact exact) {
         Big rest;
         Big rest_bound;
         int rest_sign = 0;
-        if (BigNearest(v.x, bound, d) ||
-            (split(base, rest, rest_bound, rest_sign) &&
-             SplitNearest(base, rest, rest_bound, rest_sign, d)))
+        if (BigNearest(v.x, bound, d) || (split(base, rest, rest_bound, rest_sign) &&
+                                          SplitNearest(base, rest, rest_bound, rest_sign, d)))
             break;
         if (const std::optional<Rational> fraction = exact(FractionBits(bits), v.x)) {
             d = NearestOf(*fraction);
@@ -1064,7 +1063,8 @@ Solution ScaledRate(DD start, double a, double n, double p, int scale) {
         for (const double other : {Prev(d), Next(d)}) {
             const Rational m = (Rational(d) + Rational(other)) / 2;
             const Rational r = m / scale;
-            if (r == 0 || r <= -1)
+            // A midpoint is never 0, so neither is r.
+            if (r <= -1)
                 continue;
             const std::optional<Rational> power = RationalPower(1 + r, n, bits);
             if (power && Rational(a) * r * *power == Rational(p) * (*power - 1))
@@ -1072,7 +1072,8 @@ Solution ScaledRate(DD start, double a, double n, double p, int scale) {
         }
         return std::nullopt;
     };
-    return Solved(solve, [](Big&, Big&, Big&, int&) { return false; }, on_midpoint);
+    return Solved(
+        solve, [](Big&, Big&, Big&, int&) { return false; }, on_midpoint);
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ std::optional<Rational> RationalPower(const Rational& x, double n, long max_bits
 
 // The exact payment and amount of the loan's equation, or nothing where
 // they are irrational or too large.
-std::optional<Rational> ExactPayment(double a, double r, double n,
-                                     long max_bits = kRationalBits);
+std::optional<Rational> ExactPayment(double a, double r, double n, long max_bits = kRationalBits);
 std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits = kRationalBits);
 
 // The exact monthly rate at which n payments p repay a, or nothing where it

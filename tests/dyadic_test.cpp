@@ -89,15 +89,15 @@ struct OpCase {
 
 TEST(Dyadic, BasicOperationsRoundTheExactResultToNearestEven) {
     const std::vector<OpCase> cases = {
-        {1.0, 0x1p-64, 64},          // a tie: 1 + 2^-64 at 64 bits goes to even 1
-        {1.0, 0x1.8p-64, 64},        // just above the tie: up
+        {1.0, 0x1p-64, 64},    // a tie: 1 + 2^-64 at 64 bits goes to even 1
+        {1.0, 0x1.8p-64, 64},  // just above the tie: up
         {1.0 + 0x1p-52, 0x1p-64, 64},
-        {1e300, 1e-300, 320},        // the addend far below the last bit
-        {1e300, -1e-300, 320},       // ...and below it, on the other side
+        {1e300, 1e-300, 320},   // the addend far below the last bit
+        {1e300, -1e-300, 320},  // ...and below it, on the other side
         {-1.0, 0x1p-1070, 64},
         {0.1, 0.3, 64},
         {3.0, 7.0, 70},
-        {1.0 / 3, 1e-310, 100},      // a subnormal operand
+        {1.0 / 3, 1e-310, 100},  // a subnormal operand
         {123456.789, -123456.789, 64},
         {0x1.fffffffffffffp1023, 0x1.fffffffffffffp1023, 64},
     };
@@ -133,9 +133,33 @@ TEST(Dyadic, NeitherOverflowsNorFlushesToZero) {
 
 TEST(Dyadic, FunctionsLieWithinTheirBound) {
     const std::vector<double> inputs = {
-        1e-300, -1e-300, 0x1p-60, -0x1p-60, 1e-5, -1e-5, 0.1, -0.1, 0.24999999999999997,
-        0.25,   -0.25,   0.2500000000000001, 0.49999999999999994, 0.5, -0.5, 0.7, -0.7,
-        1.0,    -0.9,    -0.999999999999,    2.0, 10.0, -10.0, 100.5, 700.0, -745.0, 1e6,
+        1e-300,
+        -1e-300,
+        0x1p-60,
+        -0x1p-60,
+        1e-5,
+        -1e-5,
+        0.1,
+        -0.1,
+        0.24999999999999997,
+        0.25,
+        -0.25,
+        0.2500000000000001,
+        0.49999999999999994,
+        0.5,
+        -0.5,
+        0.7,
+        -0.7,
+        1.0,
+        -0.9,
+        -0.999999999999,
+        2.0,
+        10.0,
+        -10.0,
+        100.5,
+        700.0,
+        -745.0,
+        1e6,
     };
     for (const int bits : {64, 320, 700}) {
         const PrecisionScope scope(bits);
@@ -146,12 +170,12 @@ TEST(Dyadic, FunctionsLieWithinTheirBound) {
             EXPECT_LE(Units(homeloan::Exp(Dyadic(x)), mp::exp(Ref(x)), bits), 2.0) << "exp " << at;
             // Below 2^-600 the series' first two terms; above, 1000 bits
             // leave 400 and more after the cancellation.
-            const Ref em1 = std::fabs(x) < 1e-200 ? Ref(x) + Ref(x) * Ref(x) / 2
-                                                  : mp::exp(Ref(x)) - 1;
+            const Ref em1 =
+                std::fabs(x) < 1e-200 ? Ref(x) + Ref(x) * Ref(x) / 2 : mp::exp(Ref(x)) - 1;
             EXPECT_LE(Units(homeloan::Expm1(Dyadic(x)), em1, bits), 2.0) << "expm1 " << at;
             if (x > -1) {
-                const Ref l1p = std::fabs(x) < 1e-200 ? Ref(x) - Ref(x) * Ref(x) / 2
-                                                      : mp::log(1 + Ref(x));
+                const Ref l1p =
+                    std::fabs(x) < 1e-200 ? Ref(x) - Ref(x) * Ref(x) / 2 : mp::log(1 + Ref(x));
                 EXPECT_LE(Units(homeloan::Log1p(Dyadic(x)), l1p, bits), 2.0) << "log1p " << at;
             }
         }
