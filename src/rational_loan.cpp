@@ -160,7 +160,55 @@ std::optional<Rational> ExactRate(double a, double n, double p) {
     return std::nullopt;
 }
 
-std::optional<RationalLoan> RationalLoan::Of(const Loan& loan, long max_bits) {
+std::optional<Rational> RationalRateNear(double a, double n, double p, const Rational& x) {
+    if (!std::isfinite(a) || !std::isfinite(p) || !(n >= 1) || n != std::floor(n) || n > 4096 ||
+        a == 0 || x <= 0)
+        return std::nullopt;
+    const Rational amount(a);
+    const Rational payment(p);
+    // The convergents h / k of x's continued fraction, each tried as X.
+    boost::multiprecision::cpp_int h0 = 0;
+    boost::multiprecision::cpp_int h1 = 1;
+    boost::multiprecision::cpp_int k0 = 1;
+    boost::multiprecision::cpp_int k1 = 0;
+    Rational rest = x;
+    for (int step = 0; step < 400; ++step) {
+        const boost::multiprecision::cpp_int whole =
+            boost::multiprecision::numerator(rest) / boost::multiprecision::denominator(rest);
+        const boost::multiprecision::cpp_int h2 = whole * h1 + h0;
+        const boost::multiprecision::cpp_int k2 = whole * k1 + k0;
+        h0 = h1;
+        h1 = h2;
+        k0 = k1;
+        k1 = k2;
+        const Rational candidate(h1, k1);
+        if (candidate != 1) {
+            const std::optional<Rational> power = RationalPower(candidate, n, 1L << 14);
+            if (power && amount * candidate * *power - (amount + payment) * *power + payment == 0)
+                return candidate - 1;
+        }
+        const Rational fraction = rest - Rational(whole);
+        if (fraction == 0)
+            break;
+        rest = 1 / fraction;
+    }
+    return std::nullopt;
+}
+
+std::optional<RationalLoan> RationalLoan::Nominal(const Loan& loan) {
+    const double a = loan.given[kAmount];
+    const double r = loan.given[kInterest];
+    if (loan.computed != kPayment || !std::isfinite(a) || !std::isfinite(r) || r == 0 || r <= -1)
+        return std::nullopt;
+    RationalLoan out;
+    out.a_ = Rational(a);
+    out.r_ = Rational(r);
+    out.p_ = r > 0 ? out.a_ * out.r_ : Rational(0);
+    return out;
+}
+
+std::optional<RationalLoan> RationalLoan::Of(const Loan& loan, long max_bits,
+                                             const Rational* rate_hint) {
     const double a = loan.given[kAmount];
     const double r = loan.given[kInterest];
     const double n = loan.given[kMonths];
@@ -168,7 +216,9 @@ std::optional<RationalLoan> RationalLoan::Of(const Loan& loan, long max_bits) {
     RationalLoan out;
     if (loan.computed == kInterest) {
         // The rate as printed is rounded; the rows need the root itself.
-        const std::optional<Rational> exact = ExactRate(a, n, p);
+        std::optional<Rational> exact = ExactRate(a, n, p);
+        if (!exact && rate_hint)
+            exact = RationalRateNear(a, n, p, 1 + *rate_hint);
         if (!exact)
             return std::nullopt;
         out.a_ = Rational(a);

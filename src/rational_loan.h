@@ -94,6 +94,15 @@ std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits 
 //   a 1000, n 3, p 400 -> nothing   a 1200, n 3, p 400 -> 0
 std::optional<Rational> ExactRate(double a, double n, double p);
 
+// The monthly rate at which n payments p repay a where it is rational,
+// found among the continued fraction's convergents of x, an approximation
+// of 1 + r; nothing where none of them is a root.  A rational root X = u / v
+// has v dividing the amount's scaled integer and u^n the payment's, so for
+// n >= 3 its odd parts have at most 53 and 18 bits: x to about 2 (71 +
+// |log2 X|) bits finds it.
+//   a 400.39333333333263, n 3, p 4.766587301587293, x near 1/4 -> -3/4
+std::optional<Rational> RationalRateNear(double a, double n, double p, const Rational& x);
+
 // The loan with its amount, rate and payment as exact fractions.
 class RationalLoan {
   public:
@@ -101,7 +110,16 @@ class RationalLoan {
     // that ExactRate does not give, or a computed payment or amount with
     // X^n irrational.  A computed rate is the exact root, not the double
     // the program prints.
-    static std::optional<RationalLoan> Of(const Loan& loan, long max_bits = kRationalBits);
+    // rate_hint, where given, is the computed rate to many bits: a
+    // rational root near it is found from its continued fraction.
+    static std::optional<RationalLoan> Of(const Loan& loan, long max_bits = kRationalBits,
+                                          const Rational* rate_hint = nullptr);
+
+    // The loan of a computed payment with that payment replaced by the
+    // endless loan's: a r above a zero rate, 0 below.  The real payment
+    // exceeds it by a hair of the amount's sign, (1 + r)^-n of the
+    // payment or less, and every figure is linear in the payment.
+    static std::optional<RationalLoan> Nominal(const Loan& loan);
 
     // The exact figure, or nothing where X^k is too large to work out.
     // Quantities and k as for Decide.

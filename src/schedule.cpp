@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "decide.h"
 #include "number_text.h"
+#include "solver.h"
 
 namespace homeloan {
 

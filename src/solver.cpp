@@ -3,31 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "decide.h"
 #include "loan.h"
+#include "loan_forms.h"
 #include "number_text.h"
+#include "rational_loan.h"
 
 namespace homeloan {
+
+using namespace forms;  // NOLINT(google-build-using-namespace): the kernel's own forms
 
 namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 bool Finite(double x) { return std::isfinite(x); }
-
-// e^y - 1 - y.  The payments' excess over the amount near a zero rate is a
-// sum of two such terms, both never negative, so nothing cancels in it.
-double ExpTail(double y) {
-    if (std::fabs(y) >= 0.25)
-        return std::expm1(y) - y;
-    double term = y * y / 2;
-    double sum = term;
-    for (int k = 3; std::fabs(term) > std::fabs(sum) * kEpsilon; ++k) {
-        term *= y / k;
-        sum += term;
-    }
-    return sum;
-}
 
 // The rate is sought as u = ln(1 + r), which maps every rate above -1 onto
 // the whole line.  As a function of u the logarithm of the payments' share
@@ -325,6 +317,178 @@ SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out) {
     run.Exact = exact;
     run.MonthYield = r;
     return SolveOutcome::kSolved;
+}
+
+// ---- The exact solved figures ----------------------------------------------
+
+namespace {
+
+// The nearest double to a solved figure, worked out in more bits each
+// time, with no cap, until the bound places it.  Split, where given,
+// returns the figure as an exact base and the rest with its bound, for a
+// figure that may lie a hair from a midpoint that the base sits on: no
+// precision tells those.  Exact gives the figure as a fraction where it is
+// rational and its powers stay within the bits it is given: a figure
+// exactly on a midpoint is told by nothing else.
+template <class Solve, class Split, class Exact>
+Solution Solved(Solve solve, Split split, Exact exact) {
+    Solution out;
+    ScaledDouble d{0, 0};
+    Big first;
+    for (int bits = kFirstBits;; bits *= 2) {
+        const PrecisionScope scope(bits);
+        const Val<Big> v = solve();
+        if (v.x.IsNaN())
+            return out;
+        if (bits == kFirstBits)
+            first = v.x;
+        const Big bound = v.exact ? Big(0) : v.mag * Big::Pow2(EpsExponent());
+        Big base;
+        Big rest;
+        Big rest_bound;
+        int rest_sign = 0;
+        if (BigNearest(v.x, bound, d) || (split(base, rest, rest_bound, rest_sign) &&
+                                          SplitNearest(base, rest, rest_bound, rest_sign, d)))
+            break;
+        if (const std::optional<Rational> fraction = exact(FractionBits(bits), v.x)) {
+            d = NearestOf(*fraction);
+            break;
+        }
+    }
+    out.nearest = d.exponent == 0 ? d.significand : std::ldexp(d.significand, 2000);
+    const PrecisionScope scope(kFirstBits);
+    double hi = first.ToDouble();
+    // A count too small for a double must not pass for none at all: a loan
+    // of 1e-300 repaid at 1e30 a month still takes one payment.
+    if (hi == 0 && !first.IsZero())
+        hi = first.Sign() > 0 ? std::numeric_limits<double>::denorm_min()
+                              : -std::numeric_limits<double>::denorm_min();
+    out.exact = {hi, hi == 0 || std::fabs(hi) < 0x1p-1000 ? 0.0 : (first - Big(hi)).ToDouble()};
+    out.ok = std::isfinite(out.nearest);
+    return out;
+}
+
+template <class Solve>
+Solution Solved(Solve solve) {
+    return Solved(
+        solve, [](Big&, Big&, Big&, int&) { return false; },
+        [](long, const Big&) { return std::optional<Rational>(); });
+}
+
+}  // namespace
+
+Solution SolvePayment(double a, double r, double n) {
+    // Above a zero rate the payment is the interest a r, exact, and a
+    // share a r / (e^(n u) - 1) of the same sign.
+    const auto split = [&](Big& base, Big& rest, Big& bound, int& rest_sign) {
+        if (!(r > 0) || !std::isfinite(n))
+            return false;
+        base = Big(a) * Big(r);
+        const Big nu = Big(n) * Log1pT(Big(r));
+        rest = base / Expm1T(nu);
+        bound = Abs(rest) * Big::Pow2(EpsExponent()) * Big(std::fabs(nu.ToDouble()) + 16);
+        // (1 + r)^n - 1 > 0, however far past the exponent range.
+        rest_sign = a > 0 ? 1 : a < 0 ? -1 : 0;
+        return true;
+    };
+    return Solved([&] { return PaymentT(Big(a), Big(r), Big(n)); }, split,
+                  [&](long bits, const Big&) { return ExactPayment(a, r, n, bits); });
+}
+
+Solution SolveAmount(double p, double r, double n) {
+    return Solved([&] { return AmountT(Big(p), Big(r), Big(n)); },
+                  [](Big&, Big&, Big&, int&) { return false; },
+                  [&](long bits, const Big&) { return ExactAmount(p, r, n, bits); });
+}
+
+Solution SolveMonths(double a, double r, double p) {
+    return Solved([&] { return MonthsT(Big(a), Big(r), Big(p)); });
+}
+
+namespace {
+
+// The rate by Newton's method from start, times scale: 1 for the monthly
+// rate, 1200 for the annual.  Where no precision places it, it may sit
+// exactly on a midpoint M: the rate M / scale is then a rational root of
+// the loan's equation a r X^n = p (X^n - 1), X = 1 + r, which fractions
+// tell.  That needs X^n rational and not too large: a rational rate other
+// than 0 needs a short term anyway.
+//   1 repaid by one payment of 0.9175 (the double): 1200 r is the
+//   midpoint -99.0000000000000213..., printed -99.00
+Solution ScaledRate(DD start, double a, double n, double p, int scale) {
+    const double sign = a < 0 ? -1.0 : 1.0;
+    const auto solve = [&] {
+        const Big r = RateT(Big(start.hi) + Big(start.lo), sign * a, n, sign * p) * Big(scale);
+        return Val<Big>{r, 64 * Abs(r)};
+    };
+    const auto on_midpoint = [&](long bits, const Big& x) -> std::optional<Rational> {
+        const double d = x.ToDouble();
+        if (!std::isfinite(d) || !std::isfinite(a) || !std::isfinite(p))
+            return std::nullopt;
+        for (const double other : {PrevDouble(d), NextDouble(d)}) {
+            const Rational m = (Rational(d) + Rational(other)) / 2;
+            const Rational r = m / scale;
+            // A midpoint is never 0, so neither is r.
+            if (r <= -1)
+                continue;
+            const std::optional<Rational> power = RationalPower(1 + r, n, bits);
+            if (power && Rational(a) * r * *power == Rational(p) * (*power - 1))
+                return m;
+        }
+        return std::nullopt;
+    };
+    return Solved(
+        solve, [](Big&, Big&, Big&, int&) { return false; }, on_midpoint);
+}
+
+}  // namespace
+
+Solution SolveRate(DD estimate, double a, double n, double p) {
+    return ScaledRate(estimate, a, n, p, 1);
+}
+
+Solution SolveAnnualRate(DD monthly, double a, double n, double p) {
+    return ScaledRate(monthly, a, n, p, 1200);
+}
+
+double RoundUpMonths(double n) {
+    const double nearest = std::nearbyint(n);
+    if (std::fabs(n - nearest) <= 1e-9 * std::fabs(nearest))
+        return nearest;
+    // Up means towards plus infinity for a negative count too; adding zero
+    // turns the -0 of a count just below zero into the plain 0 it is.
+    return std::ceil(n) + 0.0;
+}
+
+double WholeMonths(DD n, double a, double r, double p) {
+    const double whole = RoundUpMonths(n.hi);
+    // A count below the whole number is rounded up to it in any case.
+    if (!(n.hi > 0.0) || n.hi < whole)
+        return whole;
+    const double nearest = whole;
+    // Near a whole count the debt it leaves decides, with its sign taken
+    // from the loan's: overpaid or printing as 0.00 ends the loan there.
+    Loan loan;
+    loan.given[kAmount] = a;
+    loan.given[kInterest] = r;
+    loan.given[kMonths] = nearest;
+    loan.given[kPayment] = p;
+    loan.computed = -1;
+    loan.by_payment = true;
+    loan.amount = {a, 0};
+    loan.rate = {r, 0};
+    loan.months = n;
+    loan.payment = {p, 0};
+    loan.growth = Log1p(loan.rate);
+    loan.expm1_term = Expm1(Mul(loan.months, loan.growth.hi > 0 ? Neg(loan.growth) : loan.growth));
+    const double sign = a < 0 ? -1.0 : 1.0;
+    const int owed = DebtSign(loan, nearest) * static_cast<int>(sign);
+    if (owed <= 0)
+        return nearest;
+    const ScaledDouble left = Decide(loan, Quantity::kDebt, nearest, Debt(loan, nearest));
+    if (left.exponent == 0 && DecimalText(std::fabs(left.significand), 2) == "0.00")
+        return nearest;
+    return nearest + 1.0;
 }
 
 }  // namespace homeloan

@@ -10,6 +10,7 @@
 
 #include <ostream>
 
+#include "double_double.h"
 #include "homeloan.h"
 
 namespace homeloan {
@@ -55,6 +56,52 @@ enum class SolveOutcome {
 // to stop.  Leaves the monthly rate in run.MonthYield and the computed
 // figure's exact value in run.Exact.
 SolveOutcome Solve(ParamSet& params, RunState& run, std::ostream& out);
+
+// The solved figures: the exact value of the computed one, and the double
+// it prints as.
+struct Solution {
+    DD exact;
+    double nearest = 0.0;
+    bool ok = false;
+};
+
+// Payment for amount a over n months at monthly rate r; amount repaid by
+// payment p; the count of payments p that repay a.  NaN where the loan has
+// no such figure (the count at -100 %, the amount at or below it).  A
+// payment or amount that no precision places yet is worked out in exact
+// fractions where it is rational: 252.89684210526275 at 225 % over a month
+// pays a (1 + r) = 300.314999999999514..., a midpoint, printed 300.31.
+Solution SolvePayment(double a, double r, double n);
+Solution SolveAmount(double p, double r, double n);
+Solution SolveMonths(double a, double r, double p);
+
+// The monthly rate at which n payments p repay a, from a first estimate
+// good to a few digits: Newton's method on the loan's equation in 320 bits
+// or more.  A rate on a midpoint is a rational root, which fractions
+// confirm: 1 repaid by one payment of 0.9175 costs the midpoint
+// -99.0000000000000213... % a year, printed -99.00.
+Solution SolveRate(DD estimate, double a, double n, double p);
+
+// The annual rate, 1200 times the monthly, from the monthly rate as solved:
+// the nearest double to 1200 r, not 1200 times r's nearest double.
+//   a 453814721, n 1, p 454296899.1410625 -> 1.274999999999995, not the
+//   1.2749999999999948 of 1200 times r, so that it prints 1.28
+Solution SolveAnnualRate(DD monthly, double a, double n, double p);
+
+// Rounds a month count up to whole months, except that a count within a
+// relative 1e-9 of a whole number is taken as that number: solving an
+// exact payment back for its months gives 360.00000000000017, not 361.
+//   360.00000000000017 -> 360     360.0087 -> 361     10.58 -> 11
+//   -9.58 -> -9 (a negative amount repaid by positive payments)
+double RoundUpMonths(double n);
+
+// The whole number of payments for the exact count n of amount a, rate r
+// and payment p: a count within a relative 1e-9 of a whole w is w when the
+// debt after w payments is 0, overpaid or prints as 0.00, and w + 1 when
+// more is owed; any other count goes by RoundUpMonths.
+//   1000 at 1 % a month by 100       -> 11 (10.58)
+//   36000000001 at 0 % by 100000000  -> 361 (1.00 left after 360)
+double WholeMonths(DD n, double a, double r, double p);
 
 }  // namespace homeloan
 

@@ -459,7 +459,26 @@ INSTANTIATE_TEST_SUITE_P(
                  "February   2000       300.05      -300.06      -1300.24          300.05\n"
                  "March      2000       243.79      -243.79      -1056.44          543.85\n"
                  "April      2000       198.08      -198.08       -858.36          741.93\n"
-                 "May        2000       160.94      -160.94       -697.42          902.88\n"}),
+                 "May        2000       160.94      -160.94       -697.42          902.88\n"},
+        // More of the same below a zero rate, where the payment is the hair
+        // and the figures at a payment of 0 sit on midpoints: row 1's debt
+        // a (1 + r) = 500000.154999999...; row 2's total; row 2's
+        // principal.  Each lies a hair to the side the hair's sign gives.
+        HeadCase{"DebtAHairFromAMidpointAtANegativeRate", 615384.8061538455, -225, 1e10,
+                 "February   2000   -115384.65    115384.65     500000.15      -115384.65\n"
+                 "March      2000    -93750.03     93750.03     406250.13      -209134.68\n"
+                 "April      2000    -76171.90     76171.90     330078.23      -285306.58\n"
+                 "May        2000    -61889.67     61889.67     268188.56      -347196.25\n"},
+        HeadCase{"TotalAHairFromAMidpointAtANegativeRate", 666666.6999999994, -600, 1e15,
+                 "February   2000   -333333.35    333333.35     333333.35      -333333.35\n"
+                 "March      2000   -166666.68    166666.68     166666.68      -500000.02\n"
+                 "April      2000    -83333.34     83333.34      83333.34      -583333.36\n"
+                 "May        2000    -41666.67     41666.67      41666.67      -625000.03\n"},
+        HeadCase{"PrincipalOfRowTwoAHairFromAMidpointAtANegativeRate", 5121.279999999992, -75, 1e15,
+                 "February   2000      -320.08       320.08       4801.20         -320.08\n"
+                 "March      2000      -300.07       300.08       4501.12         -620.15\n"
+                 "April      2000      -281.32       281.32       4219.80         -901.48\n"
+                 "May        2000      -263.74       263.74       3956.07        -1165.21\n"}),
     [](const testing::TestParamInfo<HeadCase>& info) { return info.param.name; });
 
 // Nobody reads a schedule whose destination is full, so the rows stop
