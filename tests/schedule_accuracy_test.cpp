@@ -708,38 +708,38 @@ INSTANTIATE_TEST_SUITE_P(
         // perfect square: 1 + r = 5/8, and row 1's interest and total
         // -3 a / 8 lie on a midpoint whose even double is the one further
         // from 0, -300.66 ...
-        BoundaryCase{"FirstInterestOnAMidpointRateComputedOverTwoMonths",
-                     {801.7466666666653, 0, 2, 192.72756410256378, kI},
-                     "-450.00",
-                     {{"-300.66", "493.38", "308.36", "-300.66"},
-                      {"-115.64", "308.36", "0.00", "-416.29"}}},
+        BoundaryCase{
+            "FirstInterestOnAMidpointRateComputedOverTwoMonths",
+            {801.7466666666653, 0, 2, 192.72756410256378, kI},
+            "-450.00",
+            {{"-300.66", "493.38", "308.36", "-300.66"}, {"-115.64", "308.36", "0.00", "-416.29"}}},
         // ... and the same loan with both signs turned, whose rate is the
         // same root ...
-        BoundaryCase{"FirstInterestOnAMidpointRateComputedNegativeLoan",
-                     {-801.7466666666653, 0, 2, -192.72756410256378, kI},
-                     "-450.00",
-                     {{"300.66", "-493.38", "-308.36", "300.66"},
-                      {"115.64", "-308.36", "0.00", "416.29"}}},
+        BoundaryCase{
+            "FirstInterestOnAMidpointRateComputedNegativeLoan",
+            {-801.7466666666653, 0, 2, -192.72756410256378, kI},
+            "-450.00",
+            {{"300.66", "-493.38", "-308.36", "300.66"}, {"115.64", "-308.36", "0.00", "416.29"}}},
         // ... and another at 5/8 whose even double is the one nearer 0.
-        BoundaryCase{"FirstInterestOnAMidpointRateComputedRoundsTowardZero",
-                     {684.173333333332, 0, 2, 164.46474358974328, kI},
-                     "-450.00",
-                     {{"-256.56", "421.03", "263.14", "-256.56"},
-                      {"-98.68", "263.14", "0.00", "-355.24"}}},
+        BoundaryCase{
+            "FirstInterestOnAMidpointRateComputedRoundsTowardZero",
+            {684.173333333332, 0, 2, 164.46474358974328, kI},
+            "-450.00",
+            {{"-256.56", "421.03", "263.14", "-256.56"}, {"-98.68", "263.14", "0.00", "-355.24"}}},
         // A payment a unit in the last place off either of those makes the
         // root irrational and moves the interest off the midpoint: up
         // takes it towards 0, down away from it.  Texts from a bisection
         // of the equation in exact fractions to 2^-400.
-        BoundaryCase{"FirstInterestJustAboveAMidpointRateComputed",
-                     {801.7466666666653, 0, 2, 192.7275641025638, kI},
-                     "-450.00",
-                     {{"-300.65", "493.38", "308.36", "-300.65"},
-                      {"-115.64", "308.36", "0.00", "-416.29"}}},
-        BoundaryCase{"FirstInterestJustBelowAMidpointRateComputed",
-                     {684.173333333332, 0, 2, 164.46474358974325, kI},
-                     "-450.00",
-                     {{"-256.57", "421.03", "263.14", "-256.57"},
-                      {"-98.68", "263.14", "0.00", "-355.24"}}},
+        BoundaryCase{
+            "FirstInterestJustAboveAMidpointRateComputed",
+            {801.7466666666653, 0, 2, 192.7275641025638, kI},
+            "-450.00",
+            {{"-300.65", "493.38", "308.36", "-300.65"}, {"-115.64", "308.36", "0.00", "-416.29"}}},
+        BoundaryCase{
+            "FirstInterestJustBelowAMidpointRateComputed",
+            {684.173333333332, 0, 2, 164.46474358974325, kI},
+            "-450.00",
+            {{"-256.57", "421.03", "263.14", "-256.57"}, {"-98.68", "263.14", "0.00", "-355.24"}}},
         // Each month's interest is nearly the largest double, and the total
         // passes it.
         BoundaryCase{
