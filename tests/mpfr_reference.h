@@ -29,7 +29,13 @@
 // when the amount and the payment are given.
 //
 // The rate's root is checked, not trusted: the equation is evaluated in
-// intervals on either side of Newton's result, and must change sign.  A
+// intervals on either side of Newton's result, and must change sign.  Over
+// one or two months the root also has a closed form, X = 1 + r = P / A or
+// the positive root (P + sqrt(P^2 + 4 A P)) / (2 A) of A X^2 - P X - P = 0;
+// where MPFR works that out with no rounding at all, and it lies inside the
+// checked interval, the rate is that point, and the figures built from it
+// shrink to points too.  Over one month the interest is also P - A, exact
+// where the rate is not.  The computed rate's text is that of 1200 r.  A
 // figure whose ends still print differently at 2^20 bits is reported as
 // undecided, and fails the test.
 #ifndef HOMELOAN_TESTS_MPFR_REFERENCE_H
@@ -424,6 +430,39 @@ inline bool RateRoot(const RateBracket& b, double a, double n, double p, mpfr_pr
     return false;
 }
 
+// The rate as a point, where the closed form of a root over one or two
+// months is a fraction MPFR holds exactly at the rate's precision (a
+// dyadic one) and lies inside the interval the root search checked.
+inline void ExactRoot(double a, double n, double p, Range& rate) {
+    if (n != 1 && n != 2)
+        return;
+    // Enough for P (P + 4 A) of any two doubles, and for its square root.
+    const mpfr_prec_t wide = 4400;
+    Big x(wide), t(wide);
+    bool rounded = false;
+    if (n == 1) {
+        mpfr_set_d(x.v, p, MPFR_RNDN);
+        rounded |= mpfr_div_d(x.v, x.v, a, MPFR_RNDN) != 0;
+    } else {
+        mpfr_set_d(t.v, a, MPFR_RNDN);
+        mpfr_mul_2ui(t.v, t.v, 2, MPFR_RNDN);
+        rounded |= mpfr_add_d(t.v, t.v, p, MPFR_RNDN) != 0;
+        rounded |= mpfr_mul_d(t.v, t.v, p, MPFR_RNDN) != 0;
+        rounded |= mpfr_sqrt(t.v, t.v, MPFR_RNDN) != 0;
+        rounded |= mpfr_add_d(t.v, t.v, p, MPFR_RNDN) != 0;
+        rounded |= mpfr_div_d(x.v, t.v, a, MPFR_RNDN) != 0;
+        mpfr_div_2ui(x.v, x.v, 1, MPFR_RNDN);
+    }
+    rounded |= mpfr_sub_ui(x.v, x.v, 1, MPFR_RNDN) != 0;
+    if (rounded || mpfr_cmp(x.v, rate.lo) < 0 || mpfr_cmp(x.v, rate.hi) > 0)
+        return;
+    Big fits(mpfr_get_prec(rate.lo));
+    if (mpfr_set(fits.v, x.v, MPFR_RNDN) != 0)
+        return;
+    mpfr_set(rate.lo, fits.v, MPFR_RNDN);
+    mpfr_set(rate.hi, fits.v, MPFR_RNDN);
+}
+
 // The debt after k payments at a zero rate.
 inline void DebtAtZeroRate(const Positive& loan, std::uint64_t k, Range& out) {
     const mpfr_prec_t prec = mpfr_get_prec(out.lo);
@@ -518,6 +557,15 @@ inline bool Rows(const Positive& loan, mpfr_prec_t prec, bool negative,
             continue;
         }
         Mul(interest, debt, rate);
+        if (last && loan.whole_end && k == 1) {
+            // One payment repays the whole debt, so its interest is also
+            // P - A, which is rational where the rate is not: the interest
+            // lies in both intervals.
+            Range repaid(prec);
+            Sub(repaid, loan.payment, loan.amount);
+            mpfr_max(interest.lo, interest.lo, repaid.lo, MPFR_RNDD);
+            mpfr_min(interest.hi, interest.hi, repaid.hi, MPFR_RNDU);
+        }
         if (!text(interest, row[0]))
             return false;
         Add(total, total, interest);
@@ -768,13 +816,13 @@ inline bool Attempt(const Loan& given, const RateBracket& bracket, mpfr_prec_t p
         } else {
             if (!RateRoot(bracket, std::fabs(a), n, std::fabs(p), prec, loan.rate))
                 return false;
-            // The printed rate is the double nearest the rate, times 1200
-            // in double arithmetic.
-            Big rounded(53);
-            mpfr_set(rounded.v, loan.rate.lo, MPFR_RNDN);
-            e.result = homeloan::DecimalText(mpfr_get_d(rounded.v, MPFR_RNDN) * 1200.0, 2);
-            mpfr_set(rounded.v, loan.rate.hi, MPFR_RNDN);
-            if (e.result != homeloan::DecimalText(mpfr_get_d(rounded.v, MPFR_RNDN) * 1200.0, 2))
+            ExactRoot(std::fabs(a), n, std::fabs(p), loan.rate);
+            // The printed rate is the text of 1200 r, not of 1200 times
+            // r's nearest double.
+            Range twelve_hundred(64), annual(prec + 16);
+            Set(twelve_hundred, 1200.0);
+            Mul(annual, loan.rate, twelve_hundred);
+            if (!Decide(annual, e.result))
                 return false;
             Big near(64);
             mpfr_add_ui(near.v, bracket.hi.v, 1, MPFR_RNDU);

@@ -1,5 +1,6 @@
-// The exact fractions behind ties: the nearest double to a fraction, and
-// the rational powers of 1 + r.  Expected values are worked out by hand.
+// The exact fractions behind ties: the nearest double to a fraction, the
+// rational powers of 1 + r, and the rational roots of a computed rate.
+// Expected values are worked out by hand.
 #include "rational_loan.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 namespace {
 
+using homeloan::ExactRate;
 using homeloan::NearestOf;
 using homeloan::Rational;
 using homeloan::RationalPower;
@@ -105,5 +107,43 @@ INSTANTIATE_TEST_SUITE_P(
         PowerCase{"TooLong", Rational(19, 16), 20000, std::nullopt},
         PowerCase{"NegativeCount", Rational(19, 16), -1, std::nullopt}),
     [](const testing::TestParamInfo<PowerCase>& info) { return info.param.name; });
+
+struct RateCase {
+    const char* name;
+    double a, n, p;
+    std::optional<Rational> rate;
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+
+class Rate : public testing::TestWithParam<RateCase> {};
+
+TEST_P(Rate, IsTheExactRootOrNothing) {
+    const RateCase& c = GetParam();
+    EXPECT_EQ(ExactRate(c.a, c.n, c.p), c.rate);
+}
+
+// With X = 1 + r: over one month a X = p; over two a X^2 = p (X + 1).
+INSTANTIATE_TEST_SUITE_P(
+    RationalLoan, Rate,
+    testing::Values(RateCase{"OneMonth", 1000, 1, 1100, Rational(1, 10)},
+                    RateCase{"OneMonthNegativeLoan", -1000, 1, -1100, Rational(1, 10)},
+                    // 9 = 2.25 (3 + 1).
+                    RateCase{"TwoMonths", 1, 2, 2.25, Rational(2)},
+                    RateCase{"TwoMonthsNegativeLoan", -1, 2, -2.25, Rational(2)},
+                    // 6 / 4 = 1 (1/2 + 1): the root below 1, not the negative one.
+                    RateCase{"TwoMonthsBelowZero", 6, 2, 1, Rational(-1, 2)},
+                    // p^2 + 4 a p = 225/256, a square in both its parts: X = 3.
+                    RateCase{"TwoMonthsSquareOfAFraction", 0.25, 2, 0.5625, Rational(2)},
+                    // p^2 + 4 a p = 2760000 and 9/2: no rational square roots.
+                    RateCase{"TwoMonthsIrrational", 1000, 2, 600, std::nullopt},
+                    RateCase{"TwoMonthsDenominatorNotASquare", 0.0625, 2, 2, std::nullopt},
+                    // p n = a: 0 over any term; any other rate over three months is
+                    // not worked out.
+                    RateCase{"ZeroOverThreeMonths", 1200, 3, 400, Rational(0)},
+                    RateCase{"ThreeMonths", 1000, 3, 400, std::nullopt},
+                    // No rate repays a loan with a payment of the other sign.
+                    RateCase{"OppositeSigns", 1000, 1, -1100, std::nullopt}),
+    [](const testing::TestParamInfo<RateCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -689,6 +689,57 @@ INSTANTIATE_TEST_SUITE_P(
                       {"-86.75", "246.78", "215.88", "-744.29"},
                       {"-40.48", "200.51", "15.37", "-784.77"},
                       {"-2.88", "15.37", "0.00", "-787.65"}}},
+        // The rate computed over one month: 1 + r = p / a, and with a =
+        // 2^-45 row 1's interest and total p - a lie exactly on the
+        // midpoint below p, which is the even double: 300.01, not 300.00.
+        // Texts from exact fractions (tests/exact_schedule.py), as below.
+        BoundaryCase{"FirstInterestOnAMidpointRateComputedOverOneMonth",
+                     {2.842170943040401e-14, 0, 1, 300.00499999999954, kI},
+                     "12666585058212000000.00",
+                     {{"300.01", "0.00", "0.00", "300.01"}}},
+        // The same with a = 3 * 2^-45, where r = p / a - 1 is no double:
+        // row 1's interest is p - a, a midpoint whose even double prints
+        // 302.01, and the double nearest r would put it at 302.00.
+        BoundaryCase{"FirstInterestOnAMidpointRateComputedNoDouble",
+                     {8.526512829121202e-14, 0, 1, 302.0049999999996, kI},
+                     "4250342517075080000.00",
+                     {{"302.01", "0.00", "0.00", "302.01"}}},
+        // The rate computed over two months, where p^2 + 4 a p is a
+        // perfect square: 1 + r = 5/8, and row 1's interest and total
+        // -3 a / 8 lie on a midpoint whose even double is the one further
+        // from 0, -300.66 ...
+        BoundaryCase{
+            "FirstInterestOnAMidpointRateComputedOverTwoMonths",
+            {801.7466666666653, 0, 2, 192.72756410256378, kI},
+            "-450.00",
+            {{"-300.66", "493.38", "308.36", "-300.66"}, {"-115.64", "308.36", "0.00", "-416.29"}}},
+        // ... and the same loan with both signs turned, whose rate is the
+        // same root ...
+        BoundaryCase{
+            "FirstInterestOnAMidpointRateComputedNegativeLoan",
+            {-801.7466666666653, 0, 2, -192.72756410256378, kI},
+            "-450.00",
+            {{"300.66", "-493.38", "-308.36", "300.66"}, {"115.64", "-308.36", "0.00", "416.29"}}},
+        // ... and another at 5/8 whose even double is the one nearer 0.
+        BoundaryCase{
+            "FirstInterestOnAMidpointRateComputedRoundsTowardZero",
+            {684.173333333332, 0, 2, 164.46474358974328, kI},
+            "-450.00",
+            {{"-256.56", "421.03", "263.14", "-256.56"}, {"-98.68", "263.14", "0.00", "-355.24"}}},
+        // A payment a unit in the last place off either of those makes the
+        // root irrational and moves the interest off the midpoint: up
+        // takes it towards 0, down away from it.  Texts from a bisection
+        // of the equation in exact fractions to 2^-400.
+        BoundaryCase{
+            "FirstInterestJustAboveAMidpointRateComputed",
+            {801.7466666666653, 0, 2, 192.7275641025638, kI},
+            "-450.00",
+            {{"-300.65", "493.38", "308.36", "-300.65"}, {"-115.64", "308.36", "0.00", "-416.29"}}},
+        BoundaryCase{
+            "FirstInterestJustBelowAMidpointRateComputed",
+            {684.173333333332, 0, 2, 164.46474358974325, kI},
+            "-450.00",
+            {{"-256.57", "421.03", "263.14", "-256.57"}, {"-98.68", "263.14", "0.00", "-355.24"}}},
         // Each month's interest is nearly the largest double, and the total
         // passes it.
         BoundaryCase{

@@ -93,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
              kAllPrompts + Report("123456.78", "-0.00", "360.00", "342.94", 1)},
         Case{"InterestWithAmountAndPaymentNegative", "-1000\n\n12\n-88.85\n",
              kAllPrompts + Report("-1000.00", "12.00", "12.00", "-88.85", 1)},
+        // Over one month 1 + r = p / a, and with a = 1024 the annual
+        // rate 1200 r = 75 (p - a) / 64 can lie exactly on a midpoint
+        // between two doubles: 228.034999999999499... rounds to the
+        // even double above it, 235.804999999999509... to the one below.
+        // A payment a unit in the last place lower, or higher, moves the
+        // rate over nine of its units off the first, or the second.  From
+        // exact fractions.
+        Case{"InterestOverOneMonthOnAMidpointRoundsUp", "1024\n\n1\n1218.5898666666662\n",
+             kAllPrompts + Report("1024.00", "228.04", "1.00", "1218.59", 1)},
+        Case{"InterestOverOneMonthJustBelowAMidpoint", "1024\n\n1\n1218.589866666666\n",
+             kAllPrompts + Report("1024.00", "228.03", "1.00", "1218.59", 1)},
+        Case{"InterestOverOneMonthOnAMidpointRoundsDown", "1024\n\n1\n1225.2202666666662\n",
+             kAllPrompts + Report("1024.00", "235.80", "1.00", "1225.22", 1)},
+        Case{"InterestOverOneMonthJustAboveAMidpoint", "1024\n\n1\n1225.2202666666665\n",
+             kAllPrompts + Report("1024.00", "235.81", "1.00", "1225.22", 1)},
         Case{"Months", "100000\n7.5\n\n699.21\n",
              kAllPrompts + Report("100000.00", "7.50", "361.00", "699.21", 2)},
         Case{"MonthsShortLoan", "1000\n12\n\n100\n",
