@@ -4,6 +4,8 @@
 // printed figure is the nearest double to the exact value, and where the
 // bound cannot tell which double that is, the same formula is worked out
 // again in 320 bits and twice as many each time after that (dyadic.h).
+// The formulas are written once, over every number type, in loan_forms.h;
+// which double a figure prints as is decided in decide.h.
 //
 // The loan: amount a, monthly rate r > -1 (or exactly -1), term n > 0
 // months and payment p, with u = ln(1 + r) and v = -|u|.  Given figures
@@ -54,7 +56,7 @@
 
 namespace homeloan {
 
-// The loan worked out again at high precision and in fractions (loan.cpp).
+// The loan worked out again at high precision and in fractions (decide.cpp).
 struct SlowLoan;
 
 // The exact loan, as the schedule works with it.
