@@ -160,12 +160,17 @@ std::optional<Rational> ExactRate(double a, double n, double p) {
     return std::nullopt;
 }
 
+bool IsRateRoot(double a, double n, double p, const Rational& r, long max_bits) {
+    if (r == 0 || r <= -1)
+        return false;
+    const std::optional<Rational> power = RationalPower(1 + r, n, max_bits);
+    return power && Rational(a) * r * *power == Rational(p) * (*power - 1);
+}
+
 std::optional<Rational> RationalRateNear(double a, double n, double p, const Rational& x) {
     if (!std::isfinite(a) || !std::isfinite(p) || !(n >= 1) || n != std::floor(n) || n > 4096 ||
         a == 0 || x <= 0)
         return std::nullopt;
-    const Rational amount(a);
-    const Rational payment(p);
     // The convergents h / k of x's continued fraction, each tried as X.
     boost::multiprecision::cpp_int h0 = 0;
     boost::multiprecision::cpp_int h1 = 1;
@@ -182,11 +187,8 @@ std::optional<Rational> RationalRateNear(double a, double n, double p, const Rat
         k0 = k1;
         k1 = k2;
         const Rational candidate(h1, k1);
-        if (candidate != 1) {
-            const std::optional<Rational> power = RationalPower(candidate, n, 1L << 14);
-            if (power && amount * candidate * *power - (amount + payment) * *power + payment == 0)
-                return candidate - 1;
-        }
+        if (candidate != 1 && IsRateRoot(a, n, p, candidate - 1, 1L << 14))
+            return candidate - 1;
         const Rational fraction = rest - Rational(whole);
         if (fraction == 0)
             break;

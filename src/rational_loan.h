@@ -94,6 +94,12 @@ std::optional<Rational> ExactAmount(double p, double r, double n, long max_bits 
 //   a 1000, n 3, p 400 -> nothing   a 1200, n 3, p 400 -> 0
 std::optional<Rational> ExactRate(double a, double n, double p);
 
+// Whether r, other than 0 and above -1, is exactly the monthly rate at
+// which n payments p repay a: a r X^n = p (X^n - 1) with X = 1 + r, in
+// fractions.  False too where X^n would pass max_bits bits.
+//   a 1, n 2, p 2.25, r 2 -> true    a 1, n 2, p 2.25, r 1 -> false
+bool IsRateRoot(double a, double n, double p, const Rational& r, long max_bits);
+
 // The monthly rate at which n payments p repay a where it is rational,
 // found among the continued fraction's convergents of x, an approximation
 // of 1 + r; nothing where none of them is a root.  A rational root X = u / v

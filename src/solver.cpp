@@ -427,12 +427,7 @@ Solution ScaledRate(DD start, double a, double n, double p, int scale) {
             return std::nullopt;
         for (const double other : {PrevDouble(d), NextDouble(d)}) {
             const Rational m = (Rational(d) + Rational(other)) / 2;
-            const Rational r = m / scale;
-            // A midpoint is never 0, so neither is r.
-            if (r <= -1)
-                continue;
-            const std::optional<Rational> power = RationalPower(1 + r, n, bits);
-            if (power && Rational(a) * r * *power == Rational(p) * (*power - 1))
+            if (IsRateRoot(a, n, p, m / scale, bits))
                 return m;
         }
         return std::nullopt;

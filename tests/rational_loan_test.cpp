@@ -121,6 +121,11 @@ class Rate : public testing::TestWithParam<RateCase> {};
 TEST_P(Rate, IsTheExactRootOrNothing) {
     const RateCase& c = GetParam();
     EXPECT_EQ(ExactRate(c.a, c.n, c.p), c.rate);
+    // The root checks out in the loan's equation, and a rate beside it not.
+    if (c.rate && *c.rate != 0) {
+        EXPECT_TRUE(homeloan::IsRateRoot(c.a, c.n, c.p, *c.rate, 1L << 14));
+        EXPECT_FALSE(homeloan::IsRateRoot(c.a, c.n, c.p, *c.rate / 2, 1L << 14));
+    }
 }
 
 // With X = 1 + r: over one month a X = p; over two a X^2 = p (X + 1).
