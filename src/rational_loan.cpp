@@ -161,7 +161,7 @@ std::optional<Rational> ExactRate(double a, double n, double p) {
 }
 
 bool IsRateRoot(double a, double n, double p, const Rational& r, long max_bits) {
-    if (r == 0 || r <= -1)
+    if (r.is_zero() || r <= -1)
         return false;
     const std::optional<Rational> power = RationalPower(1 + r, n, max_bits);
     return power && Rational(a) * r * *power == Rational(p) * (*power - 1);
